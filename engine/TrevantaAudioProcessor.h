@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ParameterSet.h"
+#include "VoicingEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class TrevantaAudioProcessor : public juce::AudioProcessor
+{
+public:
+    TrevantaAudioProcessor();
+    ~TrevantaAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    const TrevantaParameters& getParameters() const { return parameters; }
+
+    juce::Array<int> getHeldInputNotes() const { return engine.getHeldInputNotes(); }
+    juce::Array<int> getHeldOutputNotes() const { return engine.getHeldOutputNotes(); }
+
+    // Fires the all-notes-off burst in the next block even while "panic" is
+    // already on, so every press of the page's panic button silences the output.
+    void requestPanic();
+
+    juce::MidiKeyboardState inputKeyboardState;
+    juce::MidiKeyboardState outputKeyboardState;
+
+    // The performance switch skips both page keyboards in the process cycle.
+    std::atomic<bool> performanceMode { false };
+
+    // Controller number to the parameter it drives; null when none.
+    std::array<std::atomic<juce::RangedAudioParameter*>, 128> learnedParameters {};
+    std::atomic<int> lastReceivedController { -1 };
+
+    const VoicingEngine& getEngine() const { return engine; }
+
+private:
+    struct BlockSettings
+    {
+        bool bypass = false;
+        EngineMode mode = EngineMode::buffered;
+        int splitNote = 64;
+        bool invertSplit = false;
+        int keyswitchStart = 24;
+        int bufferWindowSamples = 0;
+
+        bool isChordZone (int note) const { return invertSplit ? note >= splitNote : note < splitNote; }
+        bool isKeyswitch (int note) const { return note >= keyswitchStart && note <= keyswitchStart + 11; }
+    };
+
+    BlockSettings readBlockSettings() const;
+    void handlePanic();
+    void runEventPass (const juce::MidiBuffer& input, const BlockSettings& settings);
+    void voiceStreamNotes (const juce::MidiBuffer& input, const BlockSettings& settings);
+    void clearKeyboardStates();
+
+    TrevantaParameters parameters;
+    VoicingEngine engine;
+
+    juce::MidiBuffer outputMidi;
+    juce::int64 sampleCounter = 0;
+    double currentSampleRate = 44100.0;
+    bool panicLatched = false;
+    std::atomic<bool> panicRequested { false };
+
+    // Stream-mode note-ons of this block that the second walk will voice, and
+    // the record counts when the block began, so that a note-off arriving in
+    // the same block as its note-on can be replayed after the voicing.
+    std::array<int, 128> streamNoteOnsAhead {};
+    std::array<int, 128> recordCountsAtBlockStart {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantaAudioProcessor)
+};
