@@ -1,1 +1,139 @@
-int main(){}
+#include "engine/TrevantaAudioProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+// Cost of one processBlock call at 48000 Hz with 512-sample blocks, per block
+// and per incoming MIDI event.
+namespace
+{
+constexpr int blockSize = 512;
+
+struct Rig
+{
+    Rig()
+    {
+        processor.prepareToPlay (48000.0, blockSize);
+        io.ensureSize (1 << 20);
+    }
+
+    void setPlain (const char* id, float plain)
+    {
+        for (auto* p : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged && ranged->getParameterID() == id)
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+    }
+
+    void process (const juce::MidiBuffer& input)
+    {
+        io.clear();
+        io.addEvents (input, 0, -1, 0);
+        processor.processBlock (audio, io);
+    }
+
+    TrevantaAudioProcessor processor;
+    juce::AudioBuffer<float> audio { 2, blockSize };
+    juce::MidiBuffer io;
+};
+
+void setPerBlockAndPerEvent (benchmark::State& state, double blocksPerIteration, double eventsPerIteration)
+{
+    using C = benchmark::Counter;
+    state.counters["per_block"] = C (blocksPerIteration, C::kIsIterationInvariantRate | C::kInvert);
+    if (eventsPerIteration > 0)
+        state.counters["per_event"] = C (eventsPerIteration, C::kIsIterationInvariantRate | C::kInvert);
+}
+
+void emptyBlock (benchmark::State& state)
+{
+    Rig rig;
+    const juce::MidiBuffer empty;
+    for (auto _ : state)
+        rig.process (empty);
+    setPerBlockAndPerEvent (state, 1, 0);
+}
+
+// One chord per iteration: its note-ons, two quiet blocks until the buffer
+// window has passed and it is voiced, then its release.
+void bufferedChord (benchmark::State& state)
+{
+    const int size = (int) state.range (0);
+    Rig rig;
+    rig.setPlain ("maxlow", 5);
+    rig.setPlain ("maxhigh", 5);
+
+    juce::MidiBuffer press, release;
+    const juce::MidiBuffer quiet;
+    for (int i = 0; i < size; ++i)
+    {
+        press.addEvent (juce::MidiMessage::noteOn (1, 36 + 2 * i, (juce::uint8) 100), i);
+        release.addEvent (juce::MidiMessage::noteOff (1, 36 + 2 * i), i);
+    }
+    rig.setPlain ("ksstart", 116);
+
+    for (auto _ : state)
+    {
+        rig.process (press);
+        rig.process (quiet);
+        rig.process (quiet);
+        rig.process (release);
+    }
+    setPerBlockAndPerEvent (state, 4, 2.0 * size);
+}
+
+void denseStream (benchmark::State& state)
+{
+    const int mode = (int) state.range (0);
+    Rig rig;
+    rig.setPlain ("mode", (float) mode);
+    std::mt19937 random (11);
+
+    // Blocks of 500 events that keep notes pressed and released in turn.
+    std::vector<juce::MidiBuffer> blocks (16);
+    std::vector<int> held;
+    for (auto& block : blocks)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            const int t = i * blockSize / 500;
+            if (! held.empty() && random() % 2 == 0)
+            {
+                block.addEvent (juce::MidiMessage::noteOff (1, held.back()), t);
+                held.pop_back();
+            }
+            else if (random() % 10 == 0)
+            {
+                block.addEvent (juce::MidiMessage::controllerEvent (1, 1, (int) (random() % 128)), t);
+            }
+            else
+            {
+                held.push_back (20 + (int) (random() % 90));
+                block.addEvent (juce::MidiMessage::noteOn (1, held.back(), (juce::uint8) 90), t);
+            }
+        }
+    }
+
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        rig.process (blocks[next]);
+        next = (next + 1) % blocks.size();
+    }
+    setPerBlockAndPerEvent (state, 1, 500);
+}
+} // namespace
+
+BENCHMARK (emptyBlock);
+BENCHMARK (bufferedChord)->Arg (4)->Arg (16);
+BENCHMARK (denseStream)->Arg (0)->Arg (1);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

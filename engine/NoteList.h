@@ -12,9 +12,9 @@ public:
     static constexpr int capacity = 16;
 
     NoteList() = default;
-    NoteList (std::initializer_list<int> notes)
+    NoteList (std::initializer_list<int> initialNotes)
     {
-        for (auto n : notes)
+        for (auto n : initialNotes)
             add (n);
     }
 

@@ -60,6 +60,7 @@ void TrevantaAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
     sampleCounter = 0;
+    captureRecorder.resetCapture();
     engine.reset();
     clearKeyboardStates();
     outputMidi.ensureSize (outputMidiCapacityBytes);
@@ -147,6 +148,7 @@ void TrevantaAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce
     if (pageKeyboardsPlay)
         outputKeyboardState.processNextMidiBuffer (outputMidi, 0, numSamples, true);
 
+    captureRecorder.recordCaptureBlock (outputMidi, sampleCounter, numSamples, currentSampleRate, getPlayHead());
     sampleCounter += numSamples;
 
     midi.clear();

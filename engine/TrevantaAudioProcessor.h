@@ -2,6 +2,7 @@
 
 #include "ParameterSet.h"
 #include "VoicingEngine.h"
+#include "capture/CaptureRecorder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,6 +55,9 @@ public:
 
     const VoicingEngine& getEngine() const { return engine; }
 
+    // The editor arms, stops, resets and exports the capture through this.
+    CaptureRecorder& getCaptureRecorder() noexcept { return captureRecorder; }
+
 private:
     struct BlockSettings
     {
@@ -76,6 +80,7 @@ private:
 
     TrevantaParameters parameters;
     VoicingEngine engine;
+    CaptureRecorder captureRecorder;
 
     juce::MidiBuffer outputMidi;
     juce::int64 sampleCounter = 0;

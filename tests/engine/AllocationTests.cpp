@@ -1,1 +1,125 @@
-#include <gtest/gtest.h>
+#include "ProcessorHarness.h"
+
+#include <cstdlib>
+#include <new>
+#include <random>
+
+// Counts every heap allocation made on the thread under test, including
+// JUCE's own (its containers allocate with malloc and realloc).
+namespace
+{
+thread_local bool countingAllocations = false;
+thread_local long allocationCount = 0;
+
+void noteAllocation()
+{
+    if (countingAllocations)
+        ++allocationCount;
+}
+} // namespace
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+
+void* malloc (size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (pointer, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+}
+
+namespace
+{
+struct CountAllocations
+{
+    CountAllocations()
+    {
+        allocationCount = 0;
+        countingAllocations = true;
+    }
+    ~CountAllocations() { countingAllocations = false; }
+    long count() const { return allocationCount; }
+};
+
+TEST (Allocation, TheCounterSeesAllocations)
+{
+    CountAllocations counter;
+    auto* block = new std::vector<int> (1000);
+    juce::MidiBuffer growing;
+    growing.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    const auto seen = counter.count();
+    delete block;
+    EXPECT_GE (seen, 2);
+}
+
+TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
+{
+    ProcessorHarness h;
+    h.processor.learnedParameters[1].store (h.processor.getParameters().expand);
+    std::mt19937 random (7);
+
+    std::vector<juce::MidiBuffer> blocks (64);
+    for (auto& block : blocks)
+    {
+        block.ensureSize (65536);
+        for (int i = 0; i < 120; ++i)
+        {
+            const int t = (int) (random() % 512);
+            const int note = 20 + (int) (random() % 80);
+            switch (random() % 5)
+            {
+                case 0: block.addEvent (juce::MidiMessage::noteOff (1 + (int) (random() % 4), note), t); break;
+                case 1: block.addEvent (juce::MidiMessage::controllerEvent (1, (int) (random() % 3), 64), t); break;
+                default: block.addEvent (juce::MidiMessage::noteOn (1 + (int) (random() % 4), note, (juce::uint8) 90), t);
+            }
+        }
+    }
+
+    juce::MidiBuffer io;
+    io.ensureSize (1 << 20);
+    juce::AudioBuffer<float> audio (2, 512);
+
+    const char* modes[] = { "Buffered", "Stream" };
+    for (int mode = 0; mode < 2; ++mode)
+    {
+        h.set ("mode", (float) mode);
+        h.processor.inputKeyboardState.noteOn (1, 50, 0.8f);
+        h.processor.outputKeyboardState.noteOn (1, 90, 0.8f);
+
+        CountAllocations counter;
+        for (int round = 0; round < 4; ++round)
+        {
+            for (auto& block : blocks)
+            {
+                io.clear();
+                io.addEvents (block, 0, -1, 0);
+                h.processor.processBlock (audio, io);
+            }
+            h.processor.requestPanic();
+        }
+        EXPECT_EQ (counter.count(), 0) << modes[mode];
+    }
+}
+} // namespace

@@ -1,1 +1,95 @@
-#include <gtest/gtest.h>
+#include "ProcessorHarness.h"
+
+namespace
+{
+struct ParameterRow
+{
+    const char* id;
+    const char* name;
+    float defaultPlain;
+};
+
+TEST (ParameterSet, FreshProcessorReportsTheTableInHostOrder)
+{
+    const ParameterRow rows[] = {
+        { "bypass", "Global Bypass", 0 },        { "panic", "Panic (Kill All)", 0 },
+        { "insplit", "Input Split (Pass-Thru)", 64 }, { "intrans", "Input Transpose (Oct)", 1 },
+        { "ininvert", "Invert Input Split", 0 }, { "ksstart", "KS Start Note", 24 },
+        { "mode", "Engine Mode", 0 },            { "style", "Voicing Style", 0 },
+        { "expand", "Expand Voicing", 1 },       { "buffer", "Buffer Window (ms)", 30 },
+        { "regsplit", "Register Split Point", 60 }, { "maxhigh", "Max Voices ABOVE", 3 },
+        { "maxlow", "Max Voices BELOW", 3 },     { "limrange", "Limit Output Range", 1 },
+        { "lownote", "Lowest Note", 21 },        { "highnote", "Highest Note", 108 },
+        { "qroot", "Quantize Root", 0 },         { "qscale", "Quantize Scale", 0 },
+    };
+
+    TrevantaAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (rows));
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getParameterIndex(), i);
+        EXPECT_EQ (p->getParameterID(), juce::String (rows[i].id));
+        EXPECT_EQ (p->getName (100), juce::String (rows[i].name));
+        EXPECT_EQ (p->getVersionHint(), 0);
+        EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getValue()), rows[i].defaultPlain) << rows[i].id;
+        EXPECT_FLOAT_EQ (p->getDefaultValue(), p->getValue()) << rows[i].id;
+        EXPECT_TRUE (p->getLabel().isEmpty());
+    }
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+}
+
+TEST (ParameterSet, ChoiceListsAndRanges)
+{
+    TrevantaAudioProcessor processor;
+    const auto& p = processor.getParameters();
+
+    EXPECT_EQ (p.mode->choices, (juce::StringArray { "Buffered (Sorted)", "Stream (Immediate)" }));
+    EXPECT_EQ (p.style->choices.size(), 12);
+    EXPECT_EQ (p.style->choices[11], "Rootless 9th");
+    EXPECT_EQ (p.quantizeRoot->choices.joinIntoString (" "), "C C# D D# E F F# G G# A A# B");
+    EXPECT_EQ (p.quantizeScale->choices.size(), 16);
+    EXPECT_EQ (p.quantizeScale->choices[14], "Diminished (Whole-Half)");
+    EXPECT_EQ (p.quantizeScale->choices[15], "Diminished (Half-Whole)");
+
+    EXPECT_EQ (p.keyswitchStart->getRange().getEnd(), 116);
+    EXPECT_EQ (p.inputTranspose->getRange().getStart(), -3);
+    EXPECT_EQ (p.maxHigh->getRange().getEnd(), 5);
+    EXPECT_FLOAT_EQ (p.bufferMs->range.interval, 0.01f);
+    EXPECT_FLOAT_EQ (p.bufferMs->range.skew, 1.0f);
+}
+
+TEST (ParameterSet, NormalisedValuesFollowTheLinearMapping)
+{
+    ProcessorHarness h;
+    const auto& p = h.processor.getParameters();
+
+    h.set ("ksstart", 1.0f);
+    EXPECT_EQ (p.keyswitchStart->get(), 116);
+    h.set ("style", 1.0f);
+    EXPECT_EQ (p.style->getIndex(), 11);
+    h.set ("style", 5.0f / 11.0f);
+    EXPECT_EQ (p.style->getIndex(), 5);
+
+    h.setPlain ("insplit", 72);
+    EXPECT_NEAR (p.inputSplit->getValue(), 0.566929f, 1e-6f);
+    h.setPlain ("ksstart", 24);
+    EXPECT_NEAR (p.keyswitchStart->getValue(), 0.206897f, 1e-6f);
+    h.setPlain ("intrans", 0);
+    EXPECT_FLOAT_EQ (p.inputTranspose->getValue(), 0.5f);
+    h.setPlain ("intrans", 1);
+    EXPECT_NEAR (p.inputTranspose->getValue(), 0.666667f, 1e-6f);
+    h.setPlain ("maxlow", 3);
+    EXPECT_FLOAT_EQ (p.maxLow->getValue(), 0.6f);
+    h.setPlain ("buffer", 30);
+    EXPECT_NEAR (p.bufferMs->getValue(), 0.263158f, 1e-6f);
+
+    h.set ("bypass", 0.5f);
+    EXPECT_TRUE (p.bypass->get());
+    h.set ("bypass", 0.49f);
+    EXPECT_FALSE (p.bypass->get());
+}
+} // namespace

@@ -1,1 +1,137 @@
-#include <gtest/gtest.h>
+#include "ProcessorHarness.h"
+
+#include <map>
+#include <random>
+
+namespace
+{
+// Plays a long random performance with hostile habits: repeated note-ons,
+// velocity-0 note-offs, stray releases, several channels, notes shorter than a
+// block, and settings changed while notes are held or waiting.
+class RandomPerformance
+{
+public:
+    explicit RandomPerformance (unsigned seed) : random (seed) {}
+
+    void play (ProcessorHarness& h, SoundingTracker& tracker, int numBlocks)
+    {
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            if (chance (0.15))
+                changeASetting (h);
+
+            auto events = randomBlock();
+            EXPECT_TRUE (tracker.apply (h.run (events), events)) << "block " << block;
+        }
+    }
+
+    // Ends every note still held, then lets the longest buffer window pass.
+    void releaseEverything (ProcessorHarness& h, SoundingTracker& tracker)
+    {
+        Events events;
+        int t = 0;
+        for (auto& [key, count] : held)
+            for (; count > 0; --count)
+                events.push_back (off (std::min (t++, 511), key.second, 0, key.first));
+        std::sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
+        EXPECT_TRUE (tracker.apply (h.run (events), events));
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE (tracker.apply (h.run ({}), {}));
+    }
+
+private:
+    using Events = std::vector<MidiEvent>;
+
+    bool chance (double p) { return std::uniform_real_distribution<double> (0, 1) (random) < p; }
+    int between (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); }
+
+    void changeASetting (ProcessorHarness& h)
+    {
+        static const std::pair<const char*, std::pair<int, int>> settings[] = {
+            { "bypass", { 0, 1 } },     { "insplit", { 40, 80 } }, { "intrans", { -3, 3 } },
+            { "ininvert", { 0, 1 } },   { "ksstart", { 20, 60 } }, { "mode", { 0, 1 } },
+            { "style", { 0, 11 } },     { "expand", { 0, 1 } },    { "buffer", { 5, 100 } },
+            { "regsplit", { 30, 90 } }, { "maxhigh", { 0, 5 } },   { "maxlow", { 0, 5 } },
+            { "lownote", { 0, 70 } },   { "highnote", { 50, 127 } }, { "qroot", { 0, 11 } },
+            { "qscale", { 0, 15 } },
+        };
+        const auto& [id, range] = settings[(size_t) between (0, (int) std::size (settings) - 1)];
+        h.setPlain (id, (float) between (range.first, range.second));
+
+        if (chance (0.05))
+            h.processor.requestPanic();
+    }
+
+    Events randomBlock()
+    {
+        Events events;
+        const int count = between (0, 8);
+        for (int i = 0; i < count; ++i)
+        {
+            const int t = between (0, 511);
+            const int channel = between (1, 3);
+
+            auto heldNote = held.begin();
+            const bool release = ! held.empty() && chance (0.45);
+            if (release)
+                std::advance (heldNote, between (0, (int) held.size() - 1));
+
+            if (release)
+            {
+                const auto [ch, note] = heldNote->first;
+                events.push_back (chance (0.3) ? on (t, note, 0, ch) : off (t, note, between (0, 127), ch));
+                if (--heldNote->second == 0)
+                    held.erase (heldNote);
+            }
+            else if (chance (0.08))
+            {
+                events.push_back (off (t, between (0, 127), 64, channel)); // a stray release
+            }
+            else if (chance (0.08))
+            {
+                events.push_back (cc (t, between (0, 127), between (0, 127), channel));
+            }
+            else
+            {
+                const int note = chance (0.3) && ! held.empty() ? held.begin()->first.second : between (20, 90);
+                events.push_back (on (t, note, between (1, 127), channel));
+                ++held[{ channel, note }];
+
+                // A note shorter than a block.
+                if (chance (0.2) && t < 511)
+                {
+                    events.push_back (off (between (t + 1, 511), note, 0, channel));
+                    if (--held[{ channel, note }] == 0)
+                        held.erase ({ channel, note });
+                }
+            }
+        }
+        std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
+        return events;
+    }
+
+    std::mt19937 random;
+    std::map<std::pair<int, int>, int> held;
+};
+
+class RandomStream : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P (RandomStream, NothingIsLeftSoundingAndEveryNoteOffEndsANote)
+{
+    ProcessorHarness h;
+    SoundingTracker tracker;
+    RandomPerformance performance (GetParam());
+
+    performance.play (h, tracker, 3000);
+    performance.releaseEverything (h, tracker);
+
+    EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
+    EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ (h.processor.getEngine().getOutputRefCount (n), 0) << "note " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P (Seeds, RandomStream, ::testing::Values (1u, 2u, 3u, 42u, 1234u, 99991u));
+} // namespace

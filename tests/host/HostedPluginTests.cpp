@@ -1,0 +1,159 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// Loads the built Trevanta.vst3 the way a host does and plays MIDI through it.
+namespace
+{
+struct Event
+{
+    int sample;
+    int status;
+    int data1;
+    int data2;
+
+    bool operator== (const Event& o) const
+    {
+        return sample == o.sample && status == o.status && data1 == o.data1 && data2 == o.data2;
+    }
+};
+
+void PrintTo (const Event& e, std::ostream* os)
+{
+    *os << "@" << e.sample << " " << std::hex << e.status << std::dec << " " << e.data1 << " " << e.data2;
+}
+
+class HostedTrevanta : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, TREVANTA_VST3_BUNDLE);
+        ASSERT_EQ (descriptions.size(), 1) << TREVANTA_VST3_BUNDLE;
+        description = *descriptions[0];
+
+        juce::String error;
+        plugin = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (48000.0, 512);
+    }
+
+    void TearDown() override
+    {
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    std::vector<Event> run (const std::vector<Event>& input)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& e : input)
+            midi.addEvent (juce::MidiMessage ((juce::uint8) e.status, (juce::uint8) e.data1, (juce::uint8) e.data2),
+                           e.sample);
+
+        juce::AudioBuffer<float> audio (std::max (2, plugin->getTotalNumOutputChannels()), 512);
+        plugin->processBlock (audio, midi);
+
+        std::vector<Event> output;
+        for (const auto m : midi)
+        {
+            const auto message = m.getMessage();
+            // The host reports note-offs as 0x80 whatever arrived; compare notes by their meaning.
+            output.push_back ({ m.samplePosition, message.getRawData()[0],
+                                message.getRawDataSize() > 1 ? message.getRawData()[1] : 0,
+                                message.getRawDataSize() > 2 ? message.getRawData()[2] : 0 });
+        }
+        return output;
+    }
+
+    juce::AudioProcessorParameter* parameter (int index) { return plugin->getParameters()[index]; }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_F (HostedTrevanta, IdentifiesItselfAsAMidiInstrument)
+{
+    EXPECT_EQ (description.name, "Trevanta");
+    EXPECT_EQ (description.manufacturerName, "Kelvane");
+    EXPECT_EQ (description.version, "1.5");
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (description.category, "Instrument|Synth");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+}
+
+TEST_F (HostedTrevanta, ReportsTheEighteenParametersFirst)
+{
+    struct Row
+    {
+        const char* name;
+        float defaultValue;
+    };
+    const Row rows[] = {
+        { "Global Bypass", 0.0f },        { "Panic (Kill All)", 0.0f },    { "Input Split (Pass-Thru)", 64 / 127.0f },
+        { "Input Transpose (Oct)", 4 / 6.0f }, { "Invert Input Split", 0.0f }, { "KS Start Note", 24 / 116.0f },
+        { "Engine Mode", 0.0f },          { "Voicing Style", 0.0f },       { "Expand Voicing", 1.0f },
+        { "Buffer Window (ms)", 25 / 95.0f }, { "Register Split Point", 60 / 127.0f }, { "Max Voices ABOVE", 0.6f },
+        { "Max Voices BELOW", 0.6f },     { "Limit Output Range", 1.0f },  { "Lowest Note", 21 / 127.0f },
+        { "Highest Note", 108 / 127.0f }, { "Quantize Root", 0.0f },       { "Quantize Scale", 0.0f },
+    };
+
+    ASSERT_GE (plugin->getParameters().size(), (int) std::size (rows));
+    for (int i = 0; i < (int) std::size (rows); ++i)
+    {
+        EXPECT_EQ (parameter (i)->getName (100), juce::String (rows[i].name)) << i;
+        EXPECT_NEAR (parameter (i)->getDefaultValue(), rows[i].defaultValue, 1e-5f) << rows[i].name;
+        EXPECT_NEAR (parameter (i)->getValue(), rows[i].defaultValue, 1e-5f) << rows[i].name;
+    }
+}
+
+TEST_F (HostedTrevanta, PassesTheOtherZoneAndConsumesKeyswitches)
+{
+    EXPECT_EQ (run ({ { 10, 0x90, 64, 100 }, { 20, 0x90, 29, 100 } }), (std::vector<Event> { { 10, 0x90, 64, 100 } }));
+    EXPECT_EQ (run ({ { 5, 0x80, 64, 0 }, { 6, 0x80, 29, 0 } }), (std::vector<Event> { { 5, 0x80, 64, 0 } }));
+    EXPECT_NEAR (parameter (7)->getValue(), 5.0f / 11.0f, 1e-5f);
+}
+
+TEST_F (HostedTrevanta, VoicesABufferedChordAfterTheWindow)
+{
+    EXPECT_TRUE (run ({ { 100, 0x90, 48, 100 }, { 110, 0x90, 52, 100 }, { 120, 0x90, 55, 100 } }).empty());
+    EXPECT_TRUE (run ({}).empty());
+    EXPECT_EQ (run ({}), (std::vector<Event> { { 0, 0x90, 36, 100 },
+                                               { 0, 0x90, 48, 100 },
+                                               { 0, 0x90, 60, 100 },
+                                               { 0, 0x90, 64, 100 },
+                                               { 0, 0x90, 55, 100 },
+                                               { 0, 0x90, 67, 100 } }));
+
+    const auto release = run ({ { 30, 0x80, 48, 0 }, { 40, 0x80, 52, 0 }, { 50, 0x80, 55, 0 } });
+    EXPECT_EQ (release, (std::vector<Event> { { 30, 0x80, 36, 0 },
+                                              { 30, 0x80, 48, 0 },
+                                              { 30, 0x80, 60, 0 },
+                                              { 40, 0x80, 64, 0 },
+                                              { 50, 0x80, 55, 0 },
+                                              { 50, 0x80, 67, 0 } }));
+}
+
+TEST_F (HostedTrevanta, PanicEndsEverySoundingNoteOnEveryChannel)
+{
+    parameter (6)->setValueNotifyingHost (1.0f); // Stream mode voices at once
+    run ({});
+    ASSERT_EQ (run ({ { 0, 0x90, 40, 100 } }).size(), 3u);
+
+    parameter (1)->setValueNotifyingHost (1.0f);
+    int noteOffs = 0;
+    for (const auto& e : run ({}))
+        if ((e.status & 0xf0) == 0x80)
+            ++noteOffs;
+    EXPECT_EQ (noteOffs, 3 * 16);
+}
+} // namespace
