@@ -152,8 +152,9 @@ function installMockBackend(options) {
       held.push(payload);
       return;
     }
+    const answers = opts.answers || {};
     const fn = functions[payload.name];
-    complete(payload.resultId, fn ? fn(params) : null);
+    complete(payload.resultId, payload.name in answers ? answers[payload.name] : (fn ? fn(params) : null));
   }
 
   function relayMessage(eventId, payload) {

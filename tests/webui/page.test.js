@@ -1,0 +1,261 @@
+'use strict';
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { launchBrowser, openPage, settle, invokes, clearSent, emit, relaySent, text, box } = require('./support/page.js');
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+const SLIDER_RELAYS = ['insplit', 'intrans', 'ksstart', 'regsplit', 'buffer', 'maxlow', 'maxhigh', 'lowlimit', 'highlimit'];
+const TOGGLE_RELAYS = ['ininvert', 'expand', 'bypass'];
+const COMBO_RELAYS = ['style', 'mode', 'quantizeroot', 'quantizescale'];
+
+const zoom = page => page.evaluate(() => Number($('app-scale-container').style.zoom));
+const activeSize = page => page.evaluate(() => Array.from(document.querySelectorAll('.win-size-option.active')).map(b => b.textContent));
+
+describe('bridge client and start-up', () => {
+  let page;
+  let sentAtLoad;
+  before(async () => {
+    page = await openPage(browser.context);
+    sentAtLoad = await page.evaluate(() => window.__mock.sent.slice());
+  });
+  after(async () => { await page.close(); });
+
+  it('asks every bound relay for its first update, and none for limitrange', async () => {
+    const requested = sentAtLoad.filter(m => m.payload && m.payload.eventType === 'requestInitialUpdate').map(m => m.eventId);
+    const expected = [
+      ...SLIDER_RELAYS.map(n => '__juce__slider' + n),
+      ...TOGGLE_RELAYS.map(n => '__juce__toggle' + n),
+      ...COMBO_RELAYS.map(n => '__juce__comboBox' + n)
+    ];
+    assert.deepEqual([...requested].sort(), [...expected].sort());
+    assert.equal(new Set(requested).size, requested.length, 'one request per relay');
+    assert.deepEqual(sentAtLoad.filter(m => m.eventId.includes('limitrange')), []);
+    assert.equal(await page.evaluate(() => window.__mock.listenerCount('__juce__togglelimitrange')), 0);
+  });
+
+  it('calls getUIState first and getUpdateInfo after applying it, with counting result ids', async () => {
+    const calls = sentAtLoad.filter(m => m.eventId === '__juce__invoke').map(m => m.payload);
+    assert.deepEqual(calls, [
+      { name: 'getUIState', params: [], resultId: 0 },
+      { name: 'getUpdateInfo', params: [], resultId: 1 }
+    ]);
+    assert.equal(await page.evaluate(() => window.__mock.sent.filter(m => m.eventId === 'getCurrentPreset').length), 0);
+  });
+
+  it('resolves calls by promise id and ignores unknown ids', async () => {
+    const result = await page.evaluate(async () => {
+      const first = Juce.callNative('getPresets');
+      const second = Juce.callNative('getMidiLearnAssignment');
+      window.__mock.emit('__juce__complete', { promiseId: 9999, result: 'stray' });
+      window.__mock.emit('__juce__complete', null);
+      window.__mock.emit('__juce__complete', 'junk');
+      return [await first, await second, Juce.pendingPromises.size];
+    });
+    assert.deepEqual(result, [['Piano Chords', 'Piano Melody', 'String Section', 'Brass Section', 'Pad Swell'], -1, 0]);
+  });
+
+  it('keeps working after malformed relay and page events', async () => {
+    const junk = [null, 3, 'text', [], { eventType: 'valueChanged' }, { eventType: 'valueChanged', value: 'high' },
+      { eventType: 'propertiesChanged', start: 'x', end: null, choices: 'abc' }, { eventType: 'nonsense', value: 1 }];
+    for (const payload of junk) {
+      for (const eventId of ['__juce__sliderinsplit', '__juce__togglebypass', '__juce__comboBoxstyle', 'uiStateChanged',
+        'currentPresetChanged', 'presetListChanged', 'midiLearnFinished', 'updateStateChanged']) {
+        await page.evaluate(([e, p]) => window.__mock.emit(e, p), [eventId, payload]);
+      }
+    }
+    await settle(page);
+    assert.deepEqual(page.pageErrors, []);
+    assert.equal(await text(page, '#v-insplit'), 'E3');
+    await emit(page, '__juce__sliderinsplit', { eventType: 'valueChanged', value: 72 });
+    assert.equal(await text(page, '#v-insplit'), 'C4');
+  });
+
+  it('loads only files of the bundle', async () => {
+    const requested = [];
+    const fresh = await browser.context.newPage();
+    fresh.on('request', r => requested.push(r.url()));
+    await fresh.goto(require('./support/browser.js').PAGE_URL);
+    await fresh.evaluate(() => document.fonts.ready);
+    await fresh.close();
+    const root = 'file://' + path.resolve(__dirname, '../../webui') + '/';
+    assert.ok(requested.length > 0);
+    assert.deepEqual(requested.filter(u => !u.startsWith(root)), []);
+  });
+
+  it('names notes and reads typed values', async () => {
+    const names = await page.evaluate(() => [0, 24, 60, 127, 61.4, 200, -5, 'x'].map(midiToNote));
+    assert.deepEqual(names, ['C-2', 'C0', 'C3', 'G8', 'C#3', 'G8', 'C-2', 'C-2']);
+    const parsed = await page.evaluate(() => ['c3', 'C3', '60', 'Db-1', 'G9', 'E#3', 'FB2', 'B#1', 'CB4', 'C10', '50 ms', '', '  ', 'bb3', '-2.5', 'eb-2']
+      .map(parseInputValue));
+    assert.deepEqual(parsed, [60, 60, 60, 13, 139, null, null, null, null, null, null, null, null, 70, -2.5, 3]);
+    const snapped = await page.evaluate(() => [
+      snapSliderValue(52.123, { start: 5, end: 100, interval: 0.01 }),
+      snapSliderValue(139, { start: 0, end: 127, interval: 1 }),
+      snapSliderValue(2.5, { start: 0, end: 5, interval: 0 }),
+      snapSliderValue(-7, { start: -3, end: 3, interval: 1 })
+    ]);
+    assert.ok(Math.abs(snapped[0] - 52.12) < 1e-9);
+    assert.deepEqual(snapped.slice(1), [127, 2.5, -3]);
+  });
+});
+
+describe('UI state, theme and scaling', () => {
+  let page;
+  before(async () => { page = await openPage(browser.context, { viewport: { width: 1400, height: 1000 } }); });
+  after(async () => { await page.close(); });
+
+  it('applies the window size with its nearest stop', async () => {
+    const cases = [
+      [{ windowSizePercent: 120, keyboardVisible: true }, 1.2, ['100%']],
+      [{ windowSizePercent: 0, keyboardVisible: true }, 1, ['100%']],
+      [{ keyboardVisible: true }, 1, ['100%']],
+      [{ windowSizePercent: 175, keyboardVisible: true }, 1.75, ['150%']],
+      [{ windowSizePercent: 150, keyboardVisible: true }, 1.5, ['150%']]
+    ];
+    for (const [state, factor, marked] of cases) {
+      await emit(page, 'uiStateChanged', state);
+      assert.equal(await zoom(page), factor, JSON.stringify(state));
+      assert.deepEqual(await activeSize(page), marked, JSON.stringify(state));
+    }
+    const nearest = await page.evaluate(() => [87.5, 125, 175, 60, 300].map(getNearestWindowSizePercent));
+    assert.deepEqual(nearest, [100, 100, 150, 75, 200]);
+  });
+
+  it('hides the keyboards for a state without keyboardVisible', async () => {
+    await emit(page, 'uiStateChanged', { windowSizePercent: 100 });
+    assert.equal(await page.locator('#section-keyboard').isVisible(), false);
+    assert.equal(await page.evaluate(() => $('app-scale-container').style.height), '500px');
+    await emit(page, 'uiStateChanged', { windowSizePercent: 100, keyboardVisible: true });
+    assert.equal(await page.evaluate(() => $('app-scale-container').style.height), '644px');
+  });
+
+  it('switches the theme, saves it and re-reads the canvas colours', async () => {
+    await clearSent(page);
+    await page.click('#btn-theme-toggle');
+    assert.equal(await page.evaluate(() => document.body.classList.contains('light-theme')), true);
+    assert.equal(await text(page, '#btn-theme-toggle'), '☀️');
+    assert.equal(await page.evaluate(() => themeColors.accentBlue), '#0ea5e9');
+    assert.equal(await page.locator('#logo-light').isVisible(), true);
+    assert.equal(await page.locator('#logo-dark').isVisible(), false);
+    await page.click('#btn-theme-toggle');
+    assert.equal(await text(page, '#btn-theme-toggle'), '🌙');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).getPropertyValue('--bg-start').trim()), '#12141c');
+    assert.equal(await page.evaluate(() => themeColors.accentBlue), '#7dd3fc');
+    await settle(page);
+    assert.deepEqual(await invokes(page), [{ name: 'saveTheme', params: [true] }, { name: 'saveTheme', params: [false] }]);
+    await emit(page, 'uiStateChanged', { themeIsLight: true, keyboardVisible: true, windowSizePercent: 100 });
+    assert.equal(await text(page, '#btn-theme-toggle'), '☀️');
+    assert.equal(await page.evaluate(() => getComputedStyle($('app-scale-container')).color), 'rgb(30, 41, 59)');
+  });
+
+  it('follows the window between 75 % and 200 %', async () => {
+    await emit(page, 'uiStateChanged', { keyboardVisible: true, windowSizePercent: 100 });
+    const cases = [
+      [{ width: 1380, height: 996 }, 1.5],
+      [{ width: 600, height: 400 }, 0.75],
+      [{ width: 2400, height: 1600 }, 2],
+      [{ width: 1380, height: 800 }, 800 / 664]
+    ];
+    for (const [viewport, factor] of cases) {
+      await page.setViewportSize(viewport);
+      await settle(page);
+      assert.ok(Math.abs(await zoom(page) - factor) < 1e-5, `${viewport.width}x${viewport.height}: ${await zoom(page)}`);
+    }
+    await page.setViewportSize({ width: 1400, height: 1000 });
+  });
+});
+
+describe('Options button and resize corner', () => {
+  it('shows Options only in the standalone program and the corner only when asked', async () => {
+    const cases = [
+      { options: { isStandalone: true, uiState: { showResizeHandle: false } }, optionsShown: true, corner: false },
+      { options: { isStandalone: false, uiState: { showResizeHandle: true } }, optionsShown: false, corner: true },
+      { options: {}, optionsShown: false, corner: true }
+    ];
+    for (const c of cases) {
+      const page = await openPage(browser.context, c.options);
+      assert.equal(await page.locator('#btn-options').isVisible(), c.optionsShown, JSON.stringify(c.options));
+      assert.equal(await page.locator('#window-resizer').isVisible(), c.corner, JSON.stringify(c.options));
+      await page.close();
+    }
+  });
+
+  it('opens the device settings, or the About panel when they are refused', async () => {
+    for (const shown of [true, false]) {
+      const page = await openPage(browser.context, { isStandalone: true, answers: { showAudioMidiSettings: shown } });
+      await clearSent(page);
+      await page.click('#btn-options');
+      await settle(page);
+      const names = (await invokes(page)).map(c => c.name);
+      assert.deepEqual(names, shown ? ['showAudioMidiSettings'] : ['showAudioMidiSettings', 'getUpdateInfo']);
+      assert.equal(await page.locator('#overlay-about.visible').count(), shown ? 0 : 1);
+      await page.close();
+    }
+  });
+
+  it('asks once for the dragged size when the corner is released', async () => {
+    const page = await openPage(browser.context, { viewport: { width: 1400, height: 1000 } });
+    const corner = await box(page, '#window-resizer');
+    const cases = [
+      { move: [2, 1], sent: [] },
+      { move: [450, 10], sent: [150] },
+      { move: [20, 322], sent: [150] },
+      { move: [4000, 100], sent: [200] },
+      { move: [-4000, -10], sent: [75] }
+    ];
+    for (const c of cases) {
+      await clearSent(page);
+      const x = corner.x + 16;
+      const y = corner.y + 16;
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + c.move[0] / 2, y + c.move[1] / 2);
+      await page.mouse.move(x + c.move[0], y + c.move[1]);
+      await page.mouse.up();
+      await settle(page);
+      assert.deepEqual((await invokes(page)).filter(i => i.name === 'setWindowSize').map(i => i.params[0]), c.sent, JSON.stringify(c.move));
+    }
+    assert.equal(await zoom(page), 1, 'nothing resizes during the drag');
+    await page.close();
+  });
+});
+
+describe('without a backend', () => {
+  let page;
+  const warnings = [];
+  before(async () => {
+    page = await browser.context.newPage();
+    page.on('console', m => { if (m.type() === 'warning') warnings.push(m.text()); });
+    await page.goto(require('./support/browser.js').PAGE_URL);
+    await settle(page);
+    await settle(page);
+  });
+  after(async () => { await page.close(); });
+
+  it('shows the preview values and answers calls itself', async () => {
+    const shown = await page.evaluate(() => ['v-insplit', 'v-intrans', 'v-ks', 'v-regsplit', 'v-buf', 'v-maxlow', 'v-maxhigh', 'v-limitlow', 'v-limithigh']
+      .map(id => $(id).textContent));
+    assert.deepEqual(shown, ['A4', '0', 'C0', 'C3', '36 ms', '3', '5', 'C0', 'C6']);
+    assert.ok(warnings.some(w => w.startsWith('JUCE backend not found. Mocking native call:') && w.includes('getUIState')));
+    await page.click('#btn-presets');
+    await settle(page);
+    assert.deepEqual(await page.locator('.preset-item').allTextContents(), ['Piano Chords', 'Piano Melody', 'String Section', 'Brass Section']);
+    await page.click('#btn-presets-close');
+  });
+
+  it('keeps the controls working and the capture idle', async () => {
+    const b = await box(page, '#sl-regsplit');
+    await page.mouse.click(b.x + b.width - 1, b.y + 11);
+    assert.equal(await text(page, '#v-regsplit'), 'F#8');
+    await page.click('#btn-bypass');
+    assert.equal(await page.locator('#btn-bypass.on').count(), 1);
+    const c = await box(page, '#btn-capture-action');
+    await page.mouse.click(c.x + 5, c.y + 5);
+    assert.equal(await text(page, '#btn-capture-action'), 'Capture MIDI');
+    assert.equal(await page.locator('#btn-options').isVisible(), false);
+  });
+});
