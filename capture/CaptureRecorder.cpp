@@ -1,0 +1,239 @@
+#include "capture/CaptureRecorder.h"
+
+#include "capture/CaptureMidiFile.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double fallbackSampleRate = 44100.0;
+
+bool isRecordingState (int state)
+{
+    return state == (int) CaptureState::Armed || state == (int) CaptureState::Recording;
+}
+
+// Read from the raw bytes: only events that are recorded become juce::MidiMessage.
+bool isNoteOnWithVelocity (const juce::MidiMessageMetadata& event)
+{
+    return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0x90 && event.data[2] != 0;
+}
+
+struct HostMetre
+{
+    juce::Optional<double> bpm;
+    juce::Optional<juce::AudioPlayHead::TimeSignature> timeSignature;
+
+    static HostMetre read (juce::AudioPlayHead* playHead)
+    {
+        HostMetre metre;
+        if (playHead == nullptr)
+            return metre;
+
+        if (const auto position = playHead->getPosition())
+        {
+            // A tempo of 0 or below, or no number at all, leaves the previous tempo.
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+                metre.bpm = *bpm;
+            metre.timeSignature = position->getTimeSignature();
+        }
+        return metre;
+    }
+};
+} // namespace
+
+void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, juce::int64 blockStartSample,
+                                          int numSamples, double sampleRate, juce::AudioPlayHead* playHead)
+{
+    if (! isRecordingState (captureState.load (std::memory_order_acquire)))
+        return;
+
+    const auto host = HostMetre::read (playHead);
+    const juce::SpinLock::ScopedLockType lock (captureLock);
+
+    // The message thread may have stopped or restarted the capture since the first look.
+    const int entryState = captureState.load (std::memory_order_relaxed);
+    if (! isRecordingState (entryState))
+        return;
+
+    TempoMark block { captureBeatPosition, host.bpm.orFallback (captureBpm), captureNumerator, captureDenominator };
+    if (host.timeSignature.hasValue())
+    {
+        block.numerator = std::max (1, host.timeSignature->numerator);
+        block.denominator = std::max (1, host.timeSignature->denominator);
+    }
+
+    if (entryState == (int) CaptureState::Recording
+        && (tempoMarks.empty() || ! juce::exactlyEqual (block.bpm, captureBpm) || block.numerator != captureNumerator
+            || block.denominator != captureDenominator))
+        tempoMarks.push_back (block);
+
+    const double rate = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
+    const double beatsPerSample = block.bpm / (rate * 60.0);
+    double offset = captureBeatPosition;
+
+    // Grows by whole chunks, never event by event; the block's event count
+    // bounds what it can add.
+    const int needed = capturedEvents.size() + producedMidi.getNumEvents();
+    if (needed > capturedEvents.capacity())
+        capturedEvents.reserve (needed + growthHeadroom);
+
+    for (const auto event : producedMidi)
+    {
+        const int o = event.samplePosition;
+
+        if (captureStartSample < 0)
+        {
+            if (! isNoteOnWithVelocity (event))
+                continue;
+
+            captureStartSample = blockStartSample + o;
+            captureState.store ((int) CaptureState::Recording, std::memory_order_release);
+            tempoMarks.clear();
+            tempoMarks.push_back ({ 0.0, block.bpm, block.numerator, block.denominator });
+            offset = -o * beatsPerSample;
+        }
+        else if (blockStartSample + o < captureStartSample)
+        {
+            continue;
+        }
+
+        capturedEvents.add (event.data, event.numBytes, std::max (0.0, o * beatsPerSample + offset));
+    }
+
+    if (captureStartSample < 0)
+        return;
+
+    captureLengthSamples.store (std::max ((juce::int64) 0, blockStartSample + numSamples - captureStartSample),
+                                std::memory_order_relaxed);
+    captureSampleRate.store (rate, std::memory_order_relaxed);
+    const double endBeat = std::max (0.0, numSamples * beatsPerSample + offset);
+    captureLengthBeats = std::max (captureLengthBeats, endBeat);
+    captureBeatPosition = endBeat;
+    captureBpm = block.bpm;
+    captureNumerator = block.numerator;
+    captureDenominator = block.denominator;
+    capturedEventCount.store (capturedEvents.size(), std::memory_order_relaxed);
+}
+
+void CaptureRecorder::startCapture()
+{
+    // The fresh storage is allocated here, outside the lock, and swapped in by the clear.
+    ClearedCapture cleared;
+    cleared.events.reserve (reservedEvents);
+    cleared.tempoMarks.reserve (reservedTempoMarks);
+    {
+        const juce::SpinLock::ScopedLockType lock (captureLock);
+        clearCapture (cleared);
+        captureState.store ((int) CaptureState::Armed, std::memory_order_release);
+    }
+    release (cleared);
+}
+
+bool CaptureRecorder::stopCapture()
+{
+    ClearedCapture cleared;
+    bool ready = false;
+    {
+        const juce::SpinLock::ScopedLockType lock (captureLock);
+        const int state = captureState.load (std::memory_order_relaxed);
+        const bool hasEvents = ! capturedEvents.isEmpty();
+
+        if (state == (int) CaptureState::Ready || (state == (int) CaptureState::Recording && hasEvents))
+        {
+            captureState.store ((int) CaptureState::Ready, std::memory_order_release);
+            ready = hasEvents;
+        }
+        else if (isRecordingState (state))
+        {
+            clearCapture (cleared);
+            captureState.store ((int) CaptureState::Idle, std::memory_order_release);
+        }
+    }
+    release (cleared);
+    return ready;
+}
+
+void CaptureRecorder::resetCapture()
+{
+    ClearedCapture cleared;
+    {
+        const juce::SpinLock::ScopedLockType lock (captureLock);
+        clearCapture (cleared);
+        captureState.store ((int) CaptureState::Idle, std::memory_order_release);
+    }
+    release (cleared);
+}
+
+void CaptureRecorder::clearCapture (ClearedCapture& into)
+{
+    capturedEvents.swap (into.events);
+    tempoMarks.swap (into.tempoMarks);
+    into.exportFile = lastExportFile;
+
+    // Whatever the swap brought in is storage only.
+    jassert (capturedEvents.isEmpty() && tempoMarks.empty());
+    lastExportFile = juce::File();
+    capturedEventCount.store (0, std::memory_order_relaxed);
+    captureStartSample = -1;
+    captureLengthSamples.store (0, std::memory_order_relaxed);
+    captureLengthBeats = 0.0;
+    captureBeatPosition = 0.0;
+    captureBpm = 120.0;
+    captureNumerator = 4;
+    captureDenominator = 4;
+    ++captureGeneration;
+}
+
+void CaptureRecorder::release (ClearedCapture& cleared)
+{
+    if (cleared.exportFile.existsAsFile())
+        cleared.exportFile.deleteFile();
+}
+
+CaptureStatus CaptureRecorder::getCaptureStatus() const noexcept
+{
+    CaptureStatus status;
+    status.state = captureState.load (std::memory_order_acquire);
+    status.eventCount = capturedEventCount.load (std::memory_order_relaxed);
+    status.lengthSeconds = (double) captureLengthSamples.load (std::memory_order_relaxed)
+                           / captureSampleRate.load (std::memory_order_relaxed);
+    return status;
+}
+
+juce::File CaptureRecorder::exportCaptureToMidiFile (juce::String* errorMessage)
+{
+    CaptureSnapshot snapshot;
+    juce::File previousExport;
+    juce::uint64 generation = 0;
+    {
+        const juce::SpinLock::ScopedLockType lock (captureLock);
+        if (capturedEvents.isEmpty())
+        {
+            if (errorMessage != nullptr)
+                *errorMessage = "No MIDI has been captured yet.";
+            return {};
+        }
+
+        snapshot.events = capturedEvents.toVector();
+        snapshot.tempoMarks = tempoMarks;
+        snapshot.lengthBeats = captureLengthBeats;
+        snapshot.bpm = captureBpm;
+        snapshot.numerator = captureNumerator;
+        snapshot.denominator = captureDenominator;
+        previousExport = lastExportFile;
+        generation = captureGeneration;
+    }
+
+    if (previousExport.existsAsFile())
+        return previousExport;
+
+    const auto file = writeCaptureMidiFile (snapshot, errorMessage);
+    if (file != juce::File())
+    {
+        const juce::SpinLock::ScopedLockType lock (captureLock);
+        if (generation == captureGeneration)
+            lastExportFile = file;
+    }
+    return file;
+}

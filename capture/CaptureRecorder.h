@@ -1,0 +1,67 @@
+#pragma once
+
+#include "capture/CaptureStatus.h"
+#include "capture/CapturedEventList.h"
+#include "capture/TempoMark.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <vector>
+
+// Records the MIDI the processor produces, from the first note-on after it is
+// armed, with the host's tempo and metre, and writes it out as a MIDI file.
+// The audio thread feeds recordCaptureBlock; every other call comes from the
+// message thread, except the host's prepare, which may reset from its own.
+class CaptureRecorder
+{
+public:
+    static constexpr int reservedEvents = 4096;
+    static constexpr int reservedTempoMarks = 16;
+    static constexpr int growthHeadroom = 256;
+
+    // blockStartSample is the running sample count before this block; the
+    // play head may be null (no host position).
+    void recordCaptureBlock (const juce::MidiBuffer& producedMidi, juce::int64 blockStartSample, int numSamples,
+                             double sampleRate, juce::AudioPlayHead* playHead);
+
+    void startCapture();
+    bool stopCapture();
+    void resetCapture();
+    CaptureStatus getCaptureStatus() const noexcept;
+
+    // Writes the capture once and returns the same file until the capture is
+    // cleared; an empty juce::File on failure, with the reason in errorMessage.
+    juce::File exportCaptureToMidiFile (juce::String* errorMessage);
+
+private:
+    // What a clear takes out of the recorder, released after the lock: freeing
+    // storage or deleting a file must not keep the audio thread spinning.
+    struct ClearedCapture
+    {
+        CapturedEventList events;
+        std::vector<TempoMark> tempoMarks;
+        juce::File exportFile;
+    };
+
+    void clearCapture (ClearedCapture& into);
+    static void release (ClearedCapture& cleared);
+
+    juce::SpinLock captureLock;
+    std::atomic<int> captureState { (int) CaptureState::Idle };
+    CapturedEventList capturedEvents;
+    std::atomic<int> capturedEventCount { 0 };
+    std::vector<TempoMark> tempoMarks;
+    juce::int64 captureStartSample = -1;
+    std::atomic<juce::int64> captureLengthSamples { 0 };
+    std::atomic<double> captureSampleRate { 44100.0 };
+    double captureLengthBeats = 0.0;
+    double captureBeatPosition = 0.0;
+    double captureBpm = 120.0;
+    int captureNumerator = 4;
+    int captureDenominator = 4;
+    juce::File lastExportFile;
+    // Counts clears, so that an export finishing after its capture was cleared
+    // does not hand its file to the next capture.
+    juce::uint64 captureGeneration = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+// The recorder's state; the page knows these values by number.
+enum class CaptureState : int
+{
+    Idle = 0,
+    Armed = 1,
+    Recording = 2,
+    Ready = 3
+};
+
+struct CaptureStatus
+{
+    int state = (int) CaptureState::Idle;
+    int eventCount = 0;
+    double lengthSeconds = 0.0;
+};
