@@ -118,6 +118,8 @@ describe('drawing', () => {
 
   it('computes the overlays with zeros before the relays answer', async () => {
     const fresh = await openPage(browser.context, { silentRelays: ['insplit', 'ksstart', 'lowlimit', 'highlimit', 'regsplit'] });
+    const texts = await fresh.evaluate(() => ['v-insplit', 'v-ks', 'v-regsplit', 'v-limitlow', 'v-limithigh'].map(id => $(id).textContent));
+    assert.deepEqual(texts, ['A5', 'C0', 'C3', 'C-1', 'F5'], 'controls keep their first texts until the relays answer');
     await emit(fresh, 'uiStateChanged', { keyboardVisible: true, lowestVisibleKey: 0, outputLowestVisibleKey: 0, windowSizePercent: 100 });
     assert.deepEqual(await keyColours(fresh, 'input', [0, 11, 12]), ['blue', 'blue', 'white']);
     assert.deepEqual(await keyColours(fresh, 'output', [0, 2]), ['white', 'dark']);

@@ -169,6 +169,34 @@ describe('UI state, theme and scaling', () => {
   });
 });
 
+describe('theme palette', () => {
+  const PALETTE = {
+    '--bg-start': ['#12141c', '#f8fafc'], '--bg-end': ['#101218', '#f1f5f9'],
+    '--card-bg-start': ['#20222a', '#ffffff'], '--card-bg-end': ['#181a20', '#f8fafc'],
+    '--shadow-dark': ['rgba(0, 0, 0, 0.65)', 'rgba(148, 163, 184, 0.35)'], '--shadow-light': ['rgba(255, 255, 255, 0.05)', '#ffffff'],
+    '--text-main': ['#e2e8f0', '#1e293b'], '--text-lbl': ['#94a3b8', '#64748b'],
+    '--border-color': ['rgba(255, 255, 255, 0.1)', 'rgba(0, 0, 0, 0.08)'], '--accent-purple': ['#8b2be2', '#8b2be2'],
+    '--accent-orange': ['#ff963c', '#ff803c'], '--accent-blue': ['#7dd3fc', '#0ea5e9'], '--vivid-blue': ['#096aff', '#096aff'],
+    '--knob-bg': ['#1c1e24', '#fafbfc'], '--btn-bg': ['#22242c', '#ffffff'], '--kbd-card-bg': ['#1c1e26', '#f8fafc'],
+    '--knob-glow-color': ['#00d2ff', '#0ea5e9'], '--knob-glow-dim': ['rgba(0, 210, 255, 0.4)', 'rgba(14, 165, 233, 0.3)'],
+    '--color-scheme': ['dark', 'light'], '--body-bg': ['#07080a', '#cbd5e1'],
+    '--knob-outset': ['2.5px 2.5px 6px rgba(0, 0, 0, 0.65), -2.5px -2.5px 6px rgba(255, 255, 255, 0.05)',
+      '2.5px 2.5px 6px rgba(166, 178, 196, 0.45), -2.5px -2.5px 6px rgba(255, 255, 255, 0.85)'],
+    '--sth-shadow': ['2px 2px 5px rgba(200, 200, 200, 0.35), 3px 3px 6px rgba(0, 0, 0, 0.55), -1px -1px 3px rgba(255, 255, 255, 0.12)',
+      '2px 2px 5px rgba(0, 0, 0, 0.25)']
+  };
+
+  it('defines both sets of custom properties', async () => {
+    const page = await openPage(browser.context);
+    for (const [index, light] of [[0, false], [1, true]]) {
+      await emit(page, 'uiStateChanged', { themeIsLight: light, keyboardVisible: true, windowSizePercent: 100 });
+      const read = await page.evaluate(names => names.map(n => getComputedStyle(document.body).getPropertyValue(n).trim()), Object.keys(PALETTE));
+      assert.deepEqual(read, Object.values(PALETTE).map(v => v[index]), light ? 'light' : 'dark');
+    }
+    await page.close();
+  });
+});
+
 describe('Options button and resize corner', () => {
   it('shows Options only in the standalone program and the corner only when asked', async () => {
     const cases = [
