@@ -2,7 +2,7 @@
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { launchBrowser, openPage, settle, invokes, clearSent, emit, relaySent, text, box } = require('./support/page.js');
+const { launchBrowser, openPage, settle, invokes, clearSent, emit, text, box } = require('./support/page.js');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
