@@ -1,0 +1,114 @@
+#include "VersionRequest.h"
+
+#include "UpdateFiles.h"
+#include "UpdateUrl.h"
+#include "VersionNumbers.h"
+
+#include <juce_events/juce_events.h>
+
+#include <optional>
+
+const char* const defaultUpdateServer = TREVANTA_UPDATE_SERVER;
+
+namespace
+{
+std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, const juce::String& currentVersion)
+{
+    // Anything but http or https would let JUCE open a local file instead.
+    if (!isOpenableUpdateUrl (serverAddress))
+        return {};
+
+    const juce::URL url (serverAddress.trimCharactersAtEnd ("/") + "/wp-json/kvl/v1/version-check/Trevanta");
+    int status = 0;
+    const auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                   .withExtraHeaders ("User-Agent: Trevanta/" + currentVersion)
+                                                   .withConnectionTimeoutMs (3000)
+                                                   .withNumRedirectsToFollow (5)
+                                                   .withStatusCode (&status));
+
+    if (stream == nullptr || status < 200 || status > 299)
+        return {};
+
+    juce::MemoryBlock body;
+    stream->readIntoMemoryBlock (body, maxVersionAnswerBytes + 1);
+
+    // A transfer that broke off part-way (time-out, reset) is no answer.
+    const auto* web = dynamic_cast<juce::WebInputStream*> (stream.get());
+
+    if (body.getSize() > maxVersionAnswerBytes || web == nullptr || web->isError())
+        return {};
+
+    const auto* bytes = static_cast<const char*> (body.getData());
+    const auto size = static_cast<int> (body.getSize());
+
+    if (!juce::CharPointer_UTF8::isValidString (bytes, size))
+        return {};
+
+    return juce::String::fromUTF8 (bytes, size);
+}
+
+bool isSuccess (const juce::var& value)
+{
+    return value.isBool() ? static_cast<bool> (value) : value.toString().trim() == "true";
+}
+
+// False for a failed check; true with an empty offer when there is nothing to
+// offer, true with the offer otherwise.
+bool askVersionService (const juce::String& serverAddress, bool manual, const juce::String& currentVersion,
+                        UpdateInfo& offer)
+{
+    const auto answer = fetchAnswer (serverAddress, currentVersion);
+
+    if (!answer.has_value() || answer->trim().isEmpty())
+        return false;
+
+    const auto object = parseJsonObject (*answer);
+
+    if (object == nullptr || !isSuccess (object->getProperty ("success")))
+        return false;
+
+    recordCheckTime();
+
+    const auto latest = readUpdateInfo (*object);
+
+    if (latest.version.isEmpty())
+        return false;
+
+    saveLastUpdateInfo (latest.version, latest.url);
+
+    if (!isNewerVersion (latest.version, currentVersion))
+        return true;
+
+    if (!manual && latest.version == getSkippedVersion())
+        return true;
+
+    offer = latest;
+    return true;
+}
+} // namespace
+
+void runVersionRequest (const juce::String& serverAddress, bool manual, const juce::String& currentVersion,
+                        UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult)
+{
+    UpdateInfo offer;
+    bool success = false;
+
+    try
+    {
+        success = askVersionService (serverAddress, manual, currentVersion, offer);
+    }
+    catch (...)
+    {
+        success = false;
+        offer = {};
+    }
+
+    const bool available = offer.version.isNotEmpty();
+
+    if (available && offer.url.isNotEmpty() && onUpdateFound)
+        juce::MessageManager::callAsync ([onUpdateFound, offer] { onUpdateFound (offer); });
+
+    if (onResult)
+        juce::MessageManager::callAsync ([onResult, success, available, offer]
+                                         { onResult (success, available, offer); });
+}

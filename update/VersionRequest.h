@@ -1,0 +1,24 @@
+#pragma once
+
+#include "UpdateInfo.h"
+
+#include <functional>
+
+using UpdateFoundCallback = std::function<void (const UpdateInfo&)>;
+using UpdateResultCallback = std::function<void (bool success, bool available, const UpdateInfo&)>;
+
+// The version service's base address, chosen when the program is configured.
+extern const char* const defaultUpdateServer;
+
+// The most of an answer that is read; a version answer is a few hundred bytes,
+// and anything longer is refused as a failed check.
+constexpr int maxVersionAnswerBytes = 64 * 1024;
+
+// Asks the version service at serverAddress (an http or https base address)
+// for the latest version, on the calling thread, which blocks until the answer
+// or a time-out. Records the check time and the answer in the update files,
+// then posts the outcome to the message thread: onUpdateFound when a newer
+// version with an address is on offer, and onResult always, exactly once.
+// An automatic (not manual) check offers nothing for the skipped version.
+void runVersionRequest (const juce::String& serverAddress, bool manual, const juce::String& currentVersion,
+                        UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult);
