@@ -1,5 +1,7 @@
 #include "TrevantaAudioProcessor.h"
 
+#include "editor/TrevantaAudioProcessorEditor.h"
+
 namespace
 {
 constexpr int outputMidiCapacityBytes = 65536;
@@ -312,7 +314,7 @@ bool TrevantaAudioProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* TrevantaAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TrevantaAudioProcessorEditor (*this);
 }
 
 bool TrevantaAudioProcessor::hasEditor() const

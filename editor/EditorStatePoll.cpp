@@ -1,0 +1,93 @@
+#include "editor/EditorStatePoll.h"
+
+#include "editor/PagePayload.h"
+#include "engine/ChordNaming.h"
+
+EditorStatePoll::EditorStatePoll (TrevantaAudioProcessor& p, PageBridge& b, PageHost& h)
+    : processor (p),
+      bridge (b),
+      host (h),
+      lastSeenStateLoadCounter (p.stateDocument.stateLoadCounter.load())
+{
+    lastInputNotes.ensureStorageAllocated (16);
+    lastOutputNotes.ensureStorageAllocated (16);
+}
+
+void EditorStatePoll::tick()
+{
+    checkStateLoad();
+    checkMidiLearn();
+    checkKeyboards();
+    checkCapture();
+    checkUpdateNotification();
+}
+
+void EditorStatePoll::checkStateLoad()
+{
+    const int counter = processor.stateDocument.stateLoadCounter.load();
+    if (counter == lastSeenStateLoadCounter)
+        return;
+
+    lastSeenStateLoadCounter = counter;
+    // A replaced state cancels an armed learn; the page is not told.
+    bridge.midiLearnSession.pendingLearnParameter.clear();
+
+    for (const auto& event : bridge.presetSession.createRefreshEvents())
+        host.emitToPage (event.name, event.payload);
+
+    host.emitToPage ("uiStateChanged", bridge.getUIState());
+    host.reapplyStoredWindowSize();
+}
+
+void EditorStatePoll::checkMidiLearn()
+{
+    if (const auto finished = bridge.midiLearnSession.completeMidiLearn())
+        host.emitToPage (finished->name, finished->payload);
+}
+
+void EditorStatePoll::checkKeyboards()
+{
+    const auto in = processor.getHeldInputNotes();
+    const auto out = processor.getHeldOutputNotes();
+    if (in == lastInputNotes && out == lastOutputNotes)
+        return;
+
+    lastInputNotes = in;
+    lastOutputNotes = out;
+    host.emitToPage ("keyboardStateChanged", makePayloadObject ({ { "inputNotes", makePayloadArray (in) }, { "outputNotes", makePayloadArray (out) } }));
+
+    const auto inName = getChordName (in);
+    const auto outName = getChordName (out);
+    if (inName == lastInputChord && outName == lastOutputChord)
+        return;
+
+    lastInputChord = inName;
+    lastOutputChord = outName;
+    host.emitToPage ("chordsChanged", makePayloadObject ({ { "inputChord", inName }, { "outputChord", outName } }));
+}
+
+void EditorStatePoll::checkCapture()
+{
+    const auto status = processor.getCaptureRecorder().getCaptureStatus();
+    if (status.state == lastCaptureState && status.eventCount == lastCaptureEventCount
+        && std::abs (status.lengthSeconds - lastCaptureLengthSeconds) <= 0.001)
+        return;
+
+    lastCaptureState = status.state;
+    lastCaptureEventCount = status.eventCount;
+    lastCaptureLengthSeconds = status.lengthSeconds;
+    host.emitToPage ("midiCaptureChanged", makePayloadObject ({ { "state", status.state },
+                                                         { "eventCount", status.eventCount },
+                                                         { "lengthSeconds", status.lengthSeconds } }));
+}
+
+void EditorStatePoll::checkUpdateNotification()
+{
+    if (! bridge.updateNotificationPending)
+        return;
+
+    bridge.updateNotificationPending = false;
+    host.emitToPage ("updateStateChanged", makePayloadObject ({ { "available", true },
+                                                         { "version", bridge.pendingUpdateVersion },
+                                                         { "url", bridge.pendingUpdateUrl } }));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "editor/PageBridge.h"
+
+// What reaches the page without a call from it: replaced states, finished MIDI
+// learns, held notes and chord names, the capture's progress and update offers.
+// Each tick compares the processor with what was last sent and sends only the
+// changes, in a fixed order.
+class EditorStatePoll
+{
+public:
+    EditorStatePoll (TrevantaAudioProcessor& processor, PageBridge& bridge, PageHost& host);
+
+    void tick();
+
+private:
+    void checkStateLoad();
+    void checkMidiLearn();
+    void checkKeyboards();
+    void checkCapture();
+    void checkUpdateNotification();
+
+    TrevantaAudioProcessor& processor;
+    PageBridge& bridge;
+    PageHost& host;
+
+    int lastSeenStateLoadCounter;
+    juce::String lastInputChord, lastOutputChord;
+    int lastCaptureState = 0;
+    int lastCaptureEventCount = -1;
+    double lastCaptureLengthSeconds = -1.0;
+    juce::Array<int> lastInputNotes, lastOutputNotes;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "editor/PageHost.h"
+#include "engine/TrevantaAudioProcessor.h"
+#include "state/MidiLearnSession.h"
+#include "state/PresetSession.h"
+#include "update/UpdateChecker.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <vector>
+
+// The native functions the page calls, with the state the page's session keeps
+// on the native side: the current preset name, an armed MIDI learn and the
+// offered update. Each function checks its arguments, completes exactly once
+// and sends its events through the host.
+class PageBridge
+{
+public:
+    using NativeFunction = juce::WebBrowserComponent::NativeFunction;
+    using Completion = juce::WebBrowserComponent::NativeFunctionCompletion;
+
+    struct Function
+    {
+        juce::Identifier name;
+        NativeFunction body;
+    };
+
+    PageBridge (TrevantaAudioProcessor& processor, PageHost& host, bool isStandalone,
+                juce::String updateServer = defaultUpdateServer);
+
+    // In the order the web view registers them.
+    const std::vector<Function>& getNativeFunctions() const { return functions; }
+
+    juce::var getUIState() const;
+    juce::var getUpdateInfo() const;
+
+    // The check every new editor asks for; it goes out once per process.
+    void startAutomaticUpdateCheck();
+
+    PresetSession presetSession;
+    MidiLearnSession midiLearnSession;
+    juce::String pendingUpdateUrl;
+    juce::String pendingUpdateVersion;
+    bool updateNotificationPending = false;
+
+private:
+    void addFunctions();
+    void add (const char* name, NativeFunction body);
+    void addPresetFunction (const char* name, PresetSession::Result (PresetSession::*operation) (const juce::String&));
+    void addUiSetting (const char* name, std::function<void (const juce::var&)> store);
+    void emit (const PageEvents& events);
+    UpdateFoundCallback makeUpdateFoundCallback();
+    void openImportDialog (const juce::String& title, const juce::String& pattern,
+                           PageEvents (*import) (const PresetLibrary&, const juce::File&));
+
+    TrevantaAudioProcessor& processor;
+    PageHost& host;
+    const bool isStandalone;
+    const juce::String updateServer;
+    std::vector<Function> functions;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PageBridge)
+    JUCE_DECLARE_NON_COPYABLE (PageBridge)
+};

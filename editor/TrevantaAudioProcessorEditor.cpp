@@ -1,0 +1,208 @@
+#include "editor/TrevantaAudioProcessorEditor.h"
+
+#include "editor/PageResources.h"
+#include "editor/WindowSizeModel.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      bridge (p, *this, isStandalone()),
+      webView (createWebViewOptions()),
+      attachments (relays.attach (p)),
+      statePoll (p, bridge, *this)
+{
+    addAndMakeVisible (webView);
+
+    const bool keyboardVisible = processor.uiSettings.keyboardVisible;
+    updateSizeLimits (keyboardVisible);
+    setResizable (true, false);
+    const auto openingSize = WindowSizeModel::getSizeForPercent (
+        WindowSizeModel::getOpeningPercent (processor.uiSettings.windowSizePercent), keyboardVisible);
+    setSize (openingSize.getWidth(), openingSize.getHeight());
+    // A host sizes the plug-in's window itself; every size from now on is the user's.
+    if (! isStandalone())
+        restoringWindowSize = false;
+
+    pageArchive = openPageArchive();
+
+    if (const auto& root = juce::WebBrowserComponent::getResourceProviderRoot(); root.isNotEmpty())
+        webView.goToURL (root);
+
+    bridge.startAutomaticUpdateCheck();
+    startTimer (50);
+}
+
+TrevantaAudioProcessorEditor::~TrevantaAudioProcessorEditor()
+{
+    stopTimer();
+}
+
+bool TrevantaAudioProcessorEditor::isStandalone() const
+{
+    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+juce::WebBrowserComponent::Options TrevantaAudioProcessorEditor::createWebViewOptions()
+{
+    using Options = juce::WebBrowserComponent::Options;
+
+    auto options = Options {}.withKeepPageLoadedWhenBrowserIsHidden();
+
+   #if JUCE_WINDOWS
+    options = options.withBackend (Options::Backend::webview2)
+                  .withWinWebView2Options (Options::WinWebView2 {}
+                                               .withBackgroundColour (juce::Colours::black)
+                                               .withStatusBarDisabled()
+                                               .withUserDataFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                                        .getChildFile ("Trevanta_WebView2")));
+   #endif
+
+    options = relays.addTo (options).withNativeIntegrationEnabled();
+
+    for (const auto& function : bridge.getNativeFunctions())
+        options = options.withNativeFunction (function.name, function.body);
+
+    return options.withResourceProvider ([this] (const juce::String& path) { return providePageResource (path); })
+        .withInitialisationData ("isStandalone", isStandalone());
+}
+
+std::optional<juce::WebBrowserComponent::Resource> TrevantaAudioProcessorEditor::providePageResource (const juce::String& path)
+{
+    return ::providePageResource (pageArchive.get(), path);
+}
+
+void TrevantaAudioProcessorEditor::emitToPage (const juce::Identifier& eventName, const juce::var& payload)
+{
+    webView.emitEventIfBrowserIsVisible (eventName, payload);
+}
+
+void TrevantaAudioProcessorEditor::updateSizeLimits (bool keyboardVisible)
+{
+    const auto minimum = WindowSizeModel::getMinimumSize (keyboardVisible);
+    const auto maximum = WindowSizeModel::getMaximumSize (keyboardVisible);
+    setResizeLimits (minimum.getWidth(), minimum.getHeight(), maximum.getWidth(), maximum.getHeight());
+
+    if (auto* sizeConstrainer = getConstrainer())
+        sizeConstrainer->setFixedAspectRatio (WindowSizeModel::getAspectRatio (keyboardVisible));
+}
+
+void TrevantaAudioProcessorEditor::setSizeKeepingPosition (juce::Rectangle<int> size)
+{
+    setBounds (getBounds().withSize (size.getWidth(), size.getHeight()));
+}
+
+void TrevantaAudioProcessorEditor::applyWindowSizePercent (int percent)
+{
+    percent = WindowSizeModel::clampPercent (percent);
+    auto& ui = processor.uiSettings;
+    ui.windowSizePercent = percent;
+    ui.saveUiState();
+
+    const bool keyboardVisible = ui.keyboardVisible;
+    updateSizeLimits (keyboardVisible);
+    setSizeKeepingPosition (WindowSizeModel::getSizeForPercent (percent, keyboardVisible));
+}
+
+void TrevantaAudioProcessorEditor::reapplyStoredWindowSize()
+{
+    const bool keyboardVisible = processor.uiSettings.keyboardVisible;
+    updateSizeLimits (keyboardVisible);
+
+    const auto size = WindowSizeModel::getSizeForPercent (WindowSizeModel::clampPercent (processor.uiSettings.windowSizePercent),
+                                                          keyboardVisible);
+    if (size.getWidth() != getWidth() || size.getHeight() != getHeight())
+        setSizeKeepingPosition (size);
+}
+
+void TrevantaAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void TrevantaAudioProcessorEditor::resized()
+{
+    webView.setBounds (getLocalBounds());
+
+    if (restoringWindowSize)
+        return;
+
+    processor.uiSettings.windowSizePercent = WindowSizeModel::getPercentForWidth (getWidth());
+    processor.uiSettings.saveUiState();
+}
+
+void TrevantaAudioProcessorEditor::parentHierarchyChanged()
+{
+    auto* window = findParentComponentOfClass<juce::DocumentWindow>();
+    if (window == nullptr)
+        return;
+
+    window->setUsingNativeTitleBar (true);
+    window->setResizable (true, false);
+
+    if (! isStandalone())
+    {
+        restoringWindowSize = false;
+        return;
+    }
+
+    if (windowSetupDone)
+        return;
+
+    // The standalone shell resizes the editor while it builds its window; the
+    // stored size is only taken once that is over.
+    windowSetupDone = true;
+    juce::MessageManager::callAsync ([editor = juce::WeakReference<TrevantaAudioProcessorEditor> (this)]
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->applyWindowSizePercent (WindowSizeModel::getOpeningPercent (editor->processor.uiSettings.windowSizePercent));
+        editor->restoringWindowSize = false;
+    });
+}
+
+void TrevantaAudioProcessorEditor::timerCallback()
+{
+    statePoll.tick();
+}
+
+bool TrevantaAudioProcessorEditor::showAudioMidiSettings()
+{
+    if (! isStandalone() || juce::StandalonePluginHolder::getInstance() == nullptr)
+        return false;
+
+    juce::MessageManager::callAsync ([]
+    {
+        if (auto* holder = juce::StandalonePluginHolder::getInstance())
+            holder->showAudioSettingsDialog();
+    });
+    return true;
+}
+
+void TrevantaAudioProcessorEditor::openInBrowser (const juce::URL& address)
+{
+    address.launchInDefaultBrowser();
+}
+
+void TrevantaAudioProcessorEditor::startExternalDrag (const juce::File& file)
+{
+    performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this);
+}
+
+void TrevantaAudioProcessorEditor::launchFileDialog (const FileDialog& dialog, FileChosen onChosen)
+{
+    fileChooser = std::make_unique<juce::FileChooser> (dialog.title,
+                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                       dialog.pattern, true);
+
+    const int chooserFlags = (dialog.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+                      | juce::FileBrowserComponent::canSelectFiles;
+
+    fileChooser->launchAsync (chooserFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
+    {
+        onChosen (chooser.getResult());
+    });
+}

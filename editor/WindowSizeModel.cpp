@@ -1,0 +1,46 @@
+#include "editor/WindowSizeModel.h"
+
+namespace WindowSizeModel
+{
+int getBaseHeight (bool keyboardVisible)
+{
+    return keyboardVisible ? 664 : 520;
+}
+
+int clampPercent (int percent)
+{
+    return juce::jlimit (minimumPercent, maximumPercent, percent);
+}
+
+int getOpeningPercent (int storedPercent)
+{
+    return storedPercent < minimumPercent ? defaultPercent : clampPercent (storedPercent);
+}
+
+juce::Rectangle<int> getMinimumSize (bool keyboardVisible)
+{
+    return { juce::roundToInt (baseWidth * 0.75), juce::roundToInt (getBaseHeight (keyboardVisible) * 0.75) };
+}
+
+juce::Rectangle<int> getMaximumSize (bool keyboardVisible)
+{
+    return { baseWidth * 2, getBaseHeight (keyboardVisible) * 2 };
+}
+
+double getAspectRatio (bool keyboardVisible)
+{
+    return (double) baseWidth / (double) getBaseHeight (keyboardVisible);
+}
+
+juce::Rectangle<int> getSizeForPercent (int percent, bool keyboardVisible)
+{
+    const float scale = (float) percent / 100.0f;
+    return { juce::roundToInt ((float) baseWidth * scale),
+             juce::roundToInt ((float) getBaseHeight (keyboardVisible) * scale) };
+}
+
+int getPercentForWidth (int width)
+{
+    return clampPercent (juce::roundToInt ((double) width / baseWidth * 100.0));
+}
+} // namespace WindowSizeModel
