@@ -6,37 +6,6 @@ namespace
 {
 constexpr int outputMidiCapacityBytes = 65536;
 
-// A note event read straight from the buffer's bytes: building a
-// juce::MidiMessage for a long system-exclusive event would allocate.
-struct NoteEvent
-{
-    bool isNoteOn = false;
-    bool isNoteOff = false;
-    int note = 0;
-    int channel = 1;
-    int velocity = 0;
-
-    static NoteEvent read (const juce::MidiMessageMetadata& event)
-    {
-        NoteEvent e;
-        if (event.numBytes < 3)
-            return e;
-
-        const auto* d = event.data;
-        const int type = d[0] & 0xf0;
-        // Data bytes with the top bit set are malformed; such events pass untouched.
-        if ((type != 0x80 && type != 0x90) || d[1] > 127 || d[2] > 127)
-            return e;
-
-        e.note = d[1];
-        e.velocity = d[2];
-        e.channel = (d[0] & 0x0f) + 1;
-        e.isNoteOn = type == 0x90 && e.velocity > 0;
-        e.isNoteOff = ! e.isNoteOn;
-        return e;
-    }
-};
-
 bool isController (const juce::MidiMessageMetadata& event)
 {
     return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0xb0;
@@ -49,6 +18,12 @@ TrevantaAudioProcessor::TrevantaAudioProcessor()
       engine (parameters)
 {
     outputMidi.ensureSize (outputMidiCapacityBytes);
+
+    presetLibrary.prepareFolders();
+    resetEngine();
+    presetLibrary.loadDefaultPreset();
+    uiSettings.loadUiState();
+    midiLearn.rebuildLearnedParameters();
 }
 
 TrevantaAudioProcessor::~TrevantaAudioProcessor() = default;
@@ -63,7 +38,7 @@ void TrevantaAudioProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate = sampleRate;
     sampleCounter = 0;
     captureRecorder.resetCapture();
-    engine.reset();
+    resetEngine();
     clearKeyboardStates();
     outputMidi.ensureSize (outputMidiCapacityBytes);
 }
@@ -71,8 +46,14 @@ void TrevantaAudioProcessor::prepareToPlay (double sampleRate, int)
 void TrevantaAudioProcessor::releaseResources()
 {
     sampleCounter = 0;
-    engine.reset();
+    resetEngine();
     clearKeyboardStates();
+}
+
+void TrevantaAudioProcessor::resetEngine()
+{
+    engine.reset();
+    passedThroughHeld = {};
 }
 
 void TrevantaAudioProcessor::clearKeyboardStates()
@@ -99,6 +80,26 @@ TrevantaAudioProcessor::BlockSettings TrevantaAudioProcessor::readBlockSettings(
     return s;
 }
 
+TrevantaAudioProcessor::NoteEvent TrevantaAudioProcessor::NoteEvent::read (const juce::MidiMessageMetadata& event)
+{
+    NoteEvent e;
+    if (event.numBytes < 3)
+        return e;
+
+    const auto* d = event.data;
+    const int type = d[0] & 0xf0;
+    // Data bytes with the top bit set are malformed; such events pass untouched.
+    if ((type != 0x80 && type != 0x90) || d[1] > 127 || d[2] > 127)
+        return e;
+
+    e.note = d[1];
+    e.velocity = d[2];
+    e.channel = (d[0] & 0x0f) + 1;
+    e.isNoteOn = type == 0x90 && e.velocity > 0;
+    e.isNoteOff = ! e.isNoteOn;
+    return e;
+}
+
 void TrevantaAudioProcessor::handlePanic()
 {
     const bool panicOn = parameters.panic->get();
@@ -116,7 +117,7 @@ void TrevantaAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce
 {
     audio.clear();
     const int numSamples = audio.getNumSamples();
-    const bool pageKeyboardsPlay = ! performanceMode.load (std::memory_order_relaxed);
+    const bool pageKeyboardsPlay = ! uiSettings.performanceMode.load (std::memory_order_relaxed);
 
     if (pageKeyboardsPlay)
         inputKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
@@ -173,10 +174,11 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         {
             engine.noteInputHeld (note.note, note.isNoteOn);
 
-            // A note-off of a note that is voiced or waiting must reach its record
-            // even when the keyswitch range has since moved over it.
-            const bool ownsVoicing = engine.hasRecord (note.note) || engine.isPending (note.note);
-            if (settings.isKeyswitch (note.note) && (note.isNoteOn || ! ownsVoicing))
+            // A note-off must still reach what its press started, a voicing or
+            // a note passed through, when the keyswitch range has since moved over it.
+            const bool endsSomething = engine.hasRecord (note.note) || engine.isPending (note.note)
+                                       || passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] > 0;
+            if (settings.isKeyswitch (note.note) && (note.isNoteOn || ! endsSomething))
             {
                 if (note.isNoteOn)
                     parameters.style->setValueNotifyingHost ((float) (note.note - settings.keyswitchStart) / 11.0f);
@@ -202,13 +204,13 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         if (settings.bypass)
         {
             // Bypass passes events by, but a voiced or waiting chord note must
-            // still end what it started, or its generated notes would hang.
+            // still end what it started, or its generated notes would hang. The
+            // note-off passes as well: it may belong to a press that passed by.
             if (note.isNoteOff && engine.hasRecord (note.note))
                 engine.releaseRecord (note.note, note.velocity, t, outputMidi);
             else if (note.isNoteOff && engine.isPending (note.note))
                 engine.removePendingNote (note.note);
-            else
-                outputMidi.addEvent (event.data, event.numBytes, t);
+            passThrough (event, note);
             continue;
         }
 
@@ -223,7 +225,7 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         const bool isPending = note.isNoteOff && engine.isPending (note.note);
         if (! settings.isChordZone (note.note) && ! hasRecord && ! isPending)
         {
-            outputMidi.addEvent (event.data, event.numBytes, t);
+            passThrough (event, note);
             continue;
         }
 
@@ -246,7 +248,7 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
             }
             else
             {
-                outputMidi.addEvent (event.data, event.numBytes, t);
+                passThrough (event, note);
             }
             continue;
         }
@@ -256,6 +258,17 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         else if (settings.isChordZone (note.note))
             ++streamNoteOnsAhead[(size_t) note.note];
     }
+}
+
+void TrevantaAudioProcessor::passThrough (const juce::MidiMessageMetadata& event, const NoteEvent& note)
+{
+    outputMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+
+    auto& held = passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note];
+    if (note.isNoteOn && held < 65535)
+        ++held;
+    else if (note.isNoteOff && held > 0)
+        --held;
 }
 
 void TrevantaAudioProcessor::voiceStreamNotes (const juce::MidiBuffer& input, const BlockSettings& settings)
@@ -343,14 +356,6 @@ const juce::String TrevantaAudioProcessor::getProgramName (int)
 }
 
 void TrevantaAudioProcessor::changeProgramName (int, const juce::String&)
-{
-}
-
-void TrevantaAudioProcessor::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void TrevantaAudioProcessor::setStateInformation (const void*, int)
 {
 }
 

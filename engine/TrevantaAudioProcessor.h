@@ -3,6 +3,10 @@
 #include "ParameterSet.h"
 #include "VoicingEngine.h"
 #include "capture/CaptureRecorder.h"
+#include "state/MidiLearn.h"
+#include "state/PresetLibrary.h"
+#include "state/StateDocument.h"
+#include "state/UiSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,7 +38,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    const TrevantaParameters& getParameters() const { return parameters; }
+    const TrevantaParameters& getParameterSet() const { return parameters; }
 
     juce::Array<int> getHeldInputNotes() const { return engine.getHeldInputNotes(); }
     juce::Array<int> getHeldOutputNotes() const { return engine.getHeldOutputNotes(); }
@@ -46,12 +50,16 @@ public:
     juce::MidiKeyboardState inputKeyboardState;
     juce::MidiKeyboardState outputKeyboardState;
 
-    // The performance switch skips both page keyboards in the process cycle.
-    std::atomic<bool> performanceMode { false };
+    // Includes the performance switch, which skips both page keyboards in the process cycle.
+    UiSettings uiSettings;
 
     // Controller number to the parameter it drives; null when none.
     std::array<std::atomic<juce::RangedAudioParameter*>, 128> learnedParameters {};
     std::atomic<int> lastReceivedController { -1 };
+
+    MidiLearn midiLearn { *this, learnedParameters, lastReceivedController };
+    StateDocument stateDocument { parameters, uiSettings, midiLearn };
+    PresetLibrary presetLibrary { *this, stateDocument };
 
     const VoicingEngine& getEngine() const { return engine; }
 
@@ -72,11 +80,26 @@ private:
         bool isKeyswitch (int note) const { return note >= keyswitchStart && note <= keyswitchStart + 11; }
     };
 
+    // A note event read straight from the buffer's bytes: building a
+    // juce::MidiMessage for a long system-exclusive event would allocate.
+    struct NoteEvent
+    {
+        bool isNoteOn = false;
+        bool isNoteOff = false;
+        int note = 0;
+        int channel = 1;
+        int velocity = 0;
+
+        static NoteEvent read (const juce::MidiMessageMetadata& event);
+    };
+
     BlockSettings readBlockSettings() const;
+    void passThrough (const juce::MidiMessageMetadata& event, const NoteEvent& note);
     void handlePanic();
     void runEventPass (const juce::MidiBuffer& input, const BlockSettings& settings);
     void voiceStreamNotes (const juce::MidiBuffer& input, const BlockSettings& settings);
     void clearKeyboardStates();
+    void resetEngine();
 
     TrevantaParameters parameters;
     VoicingEngine engine;
@@ -93,6 +116,9 @@ private:
     // the same block as its note-on can be replayed after the voicing.
     std::array<int, 128> streamNoteOnsAhead {};
     std::array<int, 128> recordCountsAtBlockStart {};
+
+    // Notes passed through unchanged and not yet released, per channel.
+    std::array<std::array<std::uint16_t, 128>, 16> passedThroughHeld {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantaAudioProcessor)
 };

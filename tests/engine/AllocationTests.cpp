@@ -77,7 +77,7 @@ TEST (Allocation, TheCounterSeesAllocations)
 TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
 {
     ProcessorHarness h;
-    h.processor.learnedParameters[1].store (h.processor.getParameters().expand);
+    h.processor.learnedParameters[1].store (h.processor.getParameterSet().expand);
     std::mt19937 random (7);
 
     std::vector<juce::MidiBuffer> blocks (64);

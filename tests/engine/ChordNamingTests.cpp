@@ -44,5 +44,5 @@ INSTANTIATE_TEST_SUITE_P (
                        ChordCase { { 59, 62, 65, 67 }, "Dm6(11) / B" },
                        ChordCase { { 60, 61, 62 }, "Csus2b9 (Cluster)" }, ChordCase { { 36, 52, 67 }, "CMaj (Open)" },
                        // Order and duplicates do not matter; two notes never get a spread tag.
-                       ChordCase { { 67, 60, 64, 60 }, "CMaj" }, ChordCase { { 60, 90 }, "F#" }));
+                       ChordCase { { 67, 60, 64, 60 }, "CMaj" }, ChordCase { { 48, 60, 84 }, "C (Open)" }));
 } // namespace

@@ -2,6 +2,11 @@
 
 namespace
 {
+float normalised (const juce::AudioProcessorParameter* parameter)
+{
+    return parameter->getValue();
+}
+
 struct ParameterRow
 {
     const char* id;
@@ -45,7 +50,7 @@ TEST (ParameterSet, FreshProcessorReportsTheTableInHostOrder)
 TEST (ParameterSet, ChoiceListsAndRanges)
 {
     TrevantaAudioProcessor processor;
-    const auto& p = processor.getParameters();
+    const auto& p = processor.getParameterSet();
 
     EXPECT_EQ (p.mode->choices, (juce::StringArray { "Buffered (Sorted)", "Stream (Immediate)" }));
     EXPECT_EQ (p.style->choices.size(), 12);
@@ -65,7 +70,7 @@ TEST (ParameterSet, ChoiceListsAndRanges)
 TEST (ParameterSet, NormalisedValuesFollowTheLinearMapping)
 {
     ProcessorHarness h;
-    const auto& p = h.processor.getParameters();
+    const auto& p = h.processor.getParameterSet();
 
     h.set ("ksstart", 1.0f);
     EXPECT_EQ (p.keyswitchStart->get(), 116);
@@ -75,17 +80,17 @@ TEST (ParameterSet, NormalisedValuesFollowTheLinearMapping)
     EXPECT_EQ (p.style->getIndex(), 5);
 
     h.setPlain ("insplit", 72);
-    EXPECT_NEAR (p.inputSplit->getValue(), 0.566929f, 1e-6f);
+    EXPECT_NEAR (normalised (p.inputSplit), 0.566929f, 1e-6f);
     h.setPlain ("ksstart", 24);
-    EXPECT_NEAR (p.keyswitchStart->getValue(), 0.206897f, 1e-6f);
+    EXPECT_NEAR (normalised (p.keyswitchStart), 0.206897f, 1e-6f);
     h.setPlain ("intrans", 0);
-    EXPECT_FLOAT_EQ (p.inputTranspose->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (normalised (p.inputTranspose), 0.5f);
     h.setPlain ("intrans", 1);
-    EXPECT_NEAR (p.inputTranspose->getValue(), 0.666667f, 1e-6f);
+    EXPECT_NEAR (normalised (p.inputTranspose), 0.666667f, 1e-6f);
     h.setPlain ("maxlow", 3);
-    EXPECT_FLOAT_EQ (p.maxLow->getValue(), 0.6f);
+    EXPECT_FLOAT_EQ (normalised (p.maxLow), 0.6f);
     h.setPlain ("buffer", 30);
-    EXPECT_NEAR (p.bufferMs->getValue(), 0.263158f, 1e-6f);
+    EXPECT_NEAR (normalised (p.bufferMs), 0.263158f, 1e-6f);
 
     h.set ("bypass", 0.5f);
     EXPECT_TRUE (p.bypass->get());

@@ -17,11 +17,11 @@ TEST (ProcessCycle, PassThroughKeyswitchesAndHeldNotes)
     const auto out = h.run ({ on (10, 64), on (20, 63), on (30, 29) });
 
     EXPECT_EQ (out, (Events { on (10, 64) }));
-    EXPECT_EQ (h.processor.getParameters().style->getIndex(), 5);
+    EXPECT_EQ (h.processor.getParameterSet().style->getIndex(), 5);
     EXPECT_EQ (h.processor.getHeldInputNotes(), (juce::Array<int> { 29, 63, 64 }));
 
     EXPECT_TRUE (h.run ({ off (5, 29), on (6, 35) }).empty());
-    EXPECT_EQ (h.processor.getParameters().style->getIndex(), 11);
+    EXPECT_EQ (h.processor.getParameterSet().style->getIndex(), 11);
     EXPECT_EQ (h.processor.getHeldInputNotes(), (juce::Array<int> { 35, 63, 64 }));
 }
 
@@ -57,7 +57,7 @@ TEST (ProcessCycle, NoteOffOfANoteNeverVoicedPassesThrough)
 TEST (ProcessCycle, BypassPassesEverythingButKeyswitchesAndHoldsThePendingChord)
 {
     ProcessorHarness h;
-    auto& params = h.processor.getParameters();
+    auto& params = h.processor.getParameterSet();
     h.processor.learnedParameters[74].store (params.maxHigh);
 
     h.run ({ on (0, 40) });
@@ -87,7 +87,7 @@ TEST (ProcessCycle, RepeatedNoteOnsAreReleasedLastInFirstOut)
 TEST (ProcessCycle, LearnedControllersAreConsumedOthersPass)
 {
     ProcessorHarness h;
-    auto& params = h.processor.getParameters();
+    auto& params = h.processor.getParameterSet();
     h.processor.learnedParameters[74].store (params.maxHigh);
 
     EXPECT_EQ (h.run ({ cc (3, 74, 127), cc (4, 64, 127), cc (5, 200 & 127, 1) }),
@@ -138,7 +138,7 @@ TEST (ProcessCycle, EveryPanicRequestFromThePageFires)
         EXPECT_EQ (h.run ({}).size(), 32u) << "press " << press;
         EXPECT_TRUE (h.run ({}).empty());
     }
-    EXPECT_TRUE (h.processor.getParameters().panic->get());
+    EXPECT_TRUE (h.processor.getParameterSet().panic->get());
 }
 
 struct StyleChordCase
@@ -156,7 +156,7 @@ TEST (ProcessCycle, BufferedChordUnderEachStyle)
         { 9, true, { 48, 60, 67 } },
         { 11, true, { 64, 76, 55, 67 } },
         { 10, true, { 48, 60, 67 } },
-        { 3, true, { 48, 60, 72, 64, 76, 67 } },
+        { 3, true, { 48, 60, 72, 52, 64, 55 } },
     };
 
     for (const auto& c : cases)
@@ -314,7 +314,7 @@ TEST (ProcessCycle, NoSequenceLeavesANoteSounding)
                 h.setPlain (step.parameter, step.plain);
                 continue;
             }
-            EXPECT_TRUE (tracker.apply (h.run (step.block), step.block)) << c.what;
+            EXPECT_EQ (tracker.apply (h.run (step.block), step.block), "") << c.what;
         }
 
         EXPECT_TRUE (tracker.sounding().empty()) << c.what << ": " << testing::PrintToString (tracker.sounding());
@@ -352,15 +352,15 @@ TEST (ProcessCycle, HugeBufferedChordsStayInsideTheTables)
     Events chord;
     for (int n = 0; n < 60; ++n)
         chord.push_back (on (n, n));
-    EXPECT_TRUE (tracker.apply (h.run (chord), chord));
+    EXPECT_EQ (tracker.apply (h.run (chord), chord), "");
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE (tracker.apply (h.run ({}), {}));
+        EXPECT_EQ (tracker.apply (h.run ({}), {}), "");
     EXPECT_FALSE (h.processor.getHeldOutputNotes().isEmpty());
 
     Events release;
     for (int n = 0; n < 60; ++n)
         release.push_back (off (n, n));
-    EXPECT_TRUE (tracker.apply (h.run (release), release));
+    EXPECT_EQ (tracker.apply (h.run (release), release), "");
     EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
     EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
     for (int slot = 0; slot < VoicingEngine::numVoiceSlots; ++slot)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Drives a real processor block by block and reads back what it produced.
@@ -131,27 +132,47 @@ inline std::vector<int> notesOf (const std::vector<MidiEvent>& events, bool note
 class SoundingTracker
 {
 public:
-    // Returns false when a note-off ends a note that is not sounding, unless it
-    // may simply be an input event passed through unchanged.
-    bool apply (const std::vector<MidiEvent>& output, const std::vector<MidiEvent>& input)
+    // Returns the note-offs that the processor generated for no sounding note. A note-off identical to an input event may be that event passed
+    // through for a note that never sounded; when it ended a sounding note
+    // instead, a later generated note-off of that note is excused once.
+    std::string apply (const std::vector<MidiEvent>& output, const std::vector<MidiEvent>& input)
     {
-        bool allOffsMatched = true;
+        std::string unmatched;
+        bool inPanicBurst = false;
         for (const auto& e : output)
         {
-            auto& count = counts[(size_t) e.channel() - 1][(size_t) (e.note() & 127)];
+            const auto ch = (size_t) e.channel() - 1;
+            const auto n = (size_t) (e.note() & 127);
             if (e.isNoteOn())
-                ++count;
+            {
+                ++counts[ch][n];
+            }
             else if (e.isNoteOff())
             {
-                if (count > 0)
-                    --count;
-                else if (std::find (input.begin(), input.end(), e) == input.end())
-                    allOffsMatched = false;
+                const bool mayBeInput = std::find (input.begin(), input.end(), e) != input.end();
+                if (counts[ch][n] > 0)
+                {
+                    --counts[ch][n];
+                    if (mayBeInput)
+                        ++excused[ch][n];
+                }
+                else if (! mayBeInput && ! (inPanicBurst && e.sample == 0))
+                {
+                    if (excused[ch][n] > 0)
+                        --excused[ch][n];
+                    else
+                        unmatched += testing::PrintToString (e) + " ";
+                }
             }
             else if (e.bytes.size() == 3 && (e.bytes[0] & 0xf0) == 0xb0 && (e.bytes[1] == 123 || e.bytes[1] == 120))
-                counts[(size_t) e.channel() - 1].fill (0);
+            {
+                // Silenced; a later note-off of such a note is no fault.
+                for (size_t note = 0; note < 128; ++note)
+                    excused[ch][note] += std::exchange (counts[ch][note], 0);
+                inPanicBurst = true;
+            }
         }
-        return allOffsMatched;
+        return unmatched;
     }
 
     std::vector<std::string> sounding() const
@@ -166,4 +187,5 @@ public:
 
 private:
     std::array<std::array<int, 128>, 16> counts {};
+    std::array<std::array<int, 128>, 16> excused {};
 };

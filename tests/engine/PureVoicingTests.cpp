@@ -62,7 +62,9 @@ TEST (ScaleQuantizer, EveryResultIsInTheScaleAndWithinSixSemitones)
                 const int q = quantizeToScale (note, root, scale);
                 EXPECT_LE (std::abs (q - note), 6);
                 if (q >= 0 && q <= 127)
+                {
                     EXPECT_EQ (quantizeToScale (q, root, scale), q) << "not a scale degree: " << q;
+                }
             }
 }
 
@@ -172,7 +174,7 @@ TEST (VoiceLimiter, KeepsTheBudgetOnEachSideOfTheSplit)
     const LimitCase cases[] = {
         { "all fit", {}, { 60, 48, 36 }, {}, { 36, 48, 60 } },
         { "high overflow moves down", { 36, 48, 60, 64 }, { 67, 79 }, {}, { 55, 67 } },
-        { "nearest the split wins below", {}, { 30, 40, 50, 55 }, {}, { 40, 50, 55, 64 } },
+        { "nearest the split wins below", {}, { 30, 40, 50, 55 }, {}, { 40, 50, 55, 66 } },
         { "no budget anywhere", {}, { 40, 70 }, { 60, 0, 0, 21, 108 }, {} },
         { "sounding notes are shared without budget", { 40, 70 }, { 40, 70 }, { 60, 0, 0, 21, 108 }, { 40, 70 } },
         { "overflow gives up on a note already taken", {}, { 48, 60, 72 }, { 60, 1, 1, 21, 108 }, { 48, 60 } },

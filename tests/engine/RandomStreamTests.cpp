@@ -21,7 +21,9 @@ public:
                 changeASetting (h);
 
             auto events = randomBlock();
-            EXPECT_TRUE (tracker.apply (h.run (events), events)) << "block " << block;
+            const auto output = h.run (events);
+            EXPECT_EQ (tracker.apply (output, events), "") << "block " << block << "\nin:  " << testing::PrintToString (events)
+                                                         << "\nout: " << testing::PrintToString (output);
         }
     }
 
@@ -34,9 +36,9 @@ public:
             for (; count > 0; --count)
                 events.push_back (off (std::min (t++, 511), key.second, 0, key.first));
         std::sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
-        EXPECT_TRUE (tracker.apply (h.run (events), events));
+        EXPECT_EQ (tracker.apply (h.run (events), events), "");
         for (int i = 0; i < 12; ++i)
-            EXPECT_TRUE (tracker.apply (h.run ({}), {}));
+            EXPECT_EQ (tracker.apply (h.run ({}), {}), "");
     }
 
 private:
@@ -65,10 +67,14 @@ private:
     Events randomBlock()
     {
         Events events;
-        const int count = between (0, 8);
-        for (int i = 0; i < count; ++i)
+        std::vector<int> times ((size_t) between (0, 8));
+        for (auto& t : times)
+            t = between (0, 511);
+        std::sort (times.begin(), times.end());
+
+        // In time order, so that a release always follows its press.
+        for (const int t : times)
         {
-            const int t = between (0, 511);
             const int channel = between (1, 3);
 
             auto heldNote = held.begin();
@@ -124,7 +130,7 @@ TEST_P (RandomStream, NothingIsLeftSoundingAndEveryNoteOffEndsANote)
     SoundingTracker tracker;
     RandomPerformance performance (GetParam());
 
-    performance.play (h, tracker, 3000);
+    performance.play (h, tracker, 20000);
     performance.releaseEverything (h, tracker);
 
     EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
