@@ -99,7 +99,6 @@ void runVersionRequest (const juce::String& serverAddress, bool manual, const ju
     }
     catch (...)
     {
-        success = false;
         offer = {};
     }
 

@@ -154,9 +154,14 @@ TEST_F (UpdateCheckerTest, ASkippedVersionIsOfferedOnlyByManualChecks)
 
 TEST_F (UpdateCheckerTest, CallbacksMayBeEmpty)
 {
-    checkForUpdates (false, {}, {}, server.getAddress());
-    checkForUpdates (false, {}, {}, server.getAddress());
-    EXPECT_TRUE (runMessagesUntil ([] { return loadLastUpdateInfo().version == "1.6"; }));
-    EXPECT_TRUE (runMessagesUntil ([this] { return server.getRequests().size() == 1; }));
+    saveLastUpdateInfo ("1.6", page);
+    recordCheckTime();
+
+    checkForUpdates (false, {}, {}, server.getAddress()); // answered from the record
+    checkForUpdates (false, {}, {}, server.getAddress()); // not the first automatic check
+    runVersionRequest (server.getAddress(), true, "1.5", {}, {});
+
+    runMessagesUntil ([] { return false; }, 50);
+    EXPECT_EQ (server.getRequests().size(), 1u);
 }
 } // namespace

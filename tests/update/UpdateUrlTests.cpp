@@ -10,6 +10,11 @@ struct UrlCase
     bool openable;
 };
 
+void PrintTo (const UrlCase& c, std::ostream* os)
+{
+    *os << '"' << c.url << '"';
+}
+
 class OpenableUpdateUrl : public ::testing::TestWithParam<UrlCase>
 {
 };

@@ -13,6 +13,11 @@ struct ParseCase
     std::vector<int> numbers;
 };
 
+void PrintTo (const ParseCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class ParseVersion : public ::testing::TestWithParam<ParseCase>
 {
 };
@@ -39,6 +44,11 @@ struct NewerCase
     const char* b;
     bool newer;
 };
+
+void PrintTo (const NewerCase& c, std::ostream* os)
+{
+    *os << '"' << c.a << "\" against \"" << c.b << '"';
+}
 
 class IsNewerVersion : public ::testing::TestWithParam<NewerCase>
 {

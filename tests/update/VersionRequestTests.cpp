@@ -69,6 +69,11 @@ struct AnswerCase
     Expected expected;
 };
 
+void PrintTo (const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Answers : public VersionRequestTest, public ::testing::WithParamInterface<AnswerCase>
 {
 };
@@ -279,8 +284,7 @@ TEST_F (VersionRequestTest, PostsItsAnswersToTheMessageThread)
     EXPECT_EQ (outcome->results, 1);
     EXPECT_EQ (outcome->offers.size(), 1u);
 
-    // Either callback may be empty.
-    runVersionRequest (server.getAddress(), true, "1.5", {}, {});
+    // Without onUpdateFound the offer goes nowhere; the result still comes.
     runVersionRequest (server.getAddress(), true, "1.5", {}, outcome.resultCallback());
     EXPECT_TRUE (runMessagesUntil ([&outcome] { return outcome->results == 2; }));
 }
