@@ -25,8 +25,3 @@ bool isOpenableUpdateUrl (const juce::String& url)
 
     return true;
 }
-
-bool openUpdatePage (const juce::String& url)
-{
-    return isOpenableUpdateUrl (url) && juce::URL (url).launchInDefaultBrowser();
-}

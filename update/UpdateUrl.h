@@ -8,7 +8,3 @@
 // ", \) is refused too, because JUCE's Linux browser launch runs such a
 // command line.
 bool isOpenableUpdateUrl (const juce::String& url);
-
-// Opens an update's web page in the user's default browser; refuses (false)
-// any address that isOpenableUpdateUrl does not accept.
-bool openUpdatePage (const juce::String& url);

@@ -41,10 +41,4 @@ INSTANTIATE_TEST_SUITE_P (
                        UrlCase{"https://kelvane.com/\\", false}, UrlCase{"https://kelvane.com/<b>", false},
                        UrlCase{"https://kelvane.com/\xc3\xbc", false}));
 
-TEST (OpenUpdatePage, RefusesWhatItMayNotOpen)
-{
-    EXPECT_FALSE (openUpdatePage ({}));
-    EXPECT_FALSE (openUpdatePage ("file:///etc/passwd"));
-    EXPECT_FALSE (openUpdatePage ("https://kelvane.com/$(id)"));
-}
 } // namespace
