@@ -132,9 +132,12 @@ juce::File writeCaptureMidiFile (const CaptureSnapshot& snapshot, juce::String* 
         return {};
     }
 
-    const bool written = makeCaptureMidiFile (snapshot).writeTo (out, 1);
+    juce::MemoryOutputStream bytes;
+    const bool written = makeCaptureMidiFile (snapshot).writeTo (bytes, 1)
+                         && out.write (bytes.getData(), bytes.getDataSize());
     out.flush();
-    if (! written || out.getStatus().failed())
+    // The stream does not report a short write out of its buffer; the file's size does.
+    if (! written || out.getStatus().failed() || file.getSize() != (juce::int64) bytes.getDataSize())
     {
         setError (errorMessage, "Failed to write the captured MIDI file.");
         return {};

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <csignal>
 #include <limits>
 #include <string>
 
@@ -289,6 +292,55 @@ TEST_F (CaptureRecorderTest, ExportFailsWhenTheFolderCannotBeCreated)
     EXPECT_EQ (recorder.exportCaptureToMidiFile (&error), juce::File());
     EXPECT_EQ (error, "Could not create the temporary MIDI export folder.");
     EXPECT_EQ (recorder.exportCaptureToMidiFile (nullptr), juce::File());
+}
+
+TEST_F (CaptureRecorderTest, ExportFailsWhenTheFileCannotBeOpened)
+{
+    // This second's name and the next one's lead into a folder that does not exist.
+    const auto folder = temporaryFolder.getFolder().getChildFile ("TrevantaCapturedMidi");
+    folder.createDirectory();
+    for (const auto time : { juce::Time::getCurrentTime(), juce::Time::getCurrentTime() + juce::RelativeTime (1.0) })
+    {
+        const auto name = "Trevanta_Capture_" + time.formatted ("%Y%m%d_%H%M%S") + ".mid";
+        ASSERT_TRUE (temporaryFolder.getFolder().getChildFile ("missing/" + name).createSymbolicLink (
+            folder.getChildFile (name), true));
+    }
+
+    recorder.startCapture();
+    play (makeBuffer ({ { noteOn (60), 0 } }));
+    juce::String error;
+    EXPECT_EQ (recorder.exportCaptureToMidiFile (&error), juce::File());
+    EXPECT_EQ (error, "Could not open the temporary MIDI file for writing.");
+}
+
+TEST_F (CaptureRecorderTest, ExportReportsAWriteCutShort)
+{
+    recorder.startCapture();
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 100; ++i)
+        midi.addEvent (i % 2 == 0 ? noteOn (60) : noteOff (60), i);
+    play (midi);
+
+    // A file size limit cuts the write short, also for a privileged user.
+    rlimit previousLimit {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previousLimit), 0);
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    auto limit = previousLimit;
+    limit.rlim_cur = 100;
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limit), 0);
+
+    juce::String error;
+    const auto file = recorder.exportCaptureToMidiFile (&error);
+
+    setrlimit (RLIMIT_FSIZE, &previousLimit);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_EQ (file, juce::File());
+    EXPECT_EQ (error, "Failed to write the captured MIDI file.");
+    const auto written = temporaryFolder.getFolder().getChildFile ("TrevantaCapturedMidi").findChildFiles (
+        juce::File::findFiles, false, "*.mid");
+    ASSERT_EQ (written.size(), 1);
+    EXPECT_EQ (written[0].getSize(), 100);
 }
 
 // Every transition of the recorder's state machine, from each state it can leave.
