@@ -127,7 +127,7 @@ void CaptureRecorder::startCapture()
         clearCapture (cleared);
         captureState.store ((int) CaptureState::Armed, std::memory_order_release);
     }
-    release (cleared);
+    deleteExportFile (cleared);
 }
 
 bool CaptureRecorder::stopCapture()
@@ -150,7 +150,7 @@ bool CaptureRecorder::stopCapture()
             captureState.store ((int) CaptureState::Idle, std::memory_order_release);
         }
     }
-    release (cleared);
+    deleteExportFile (cleared);
     return ready;
 }
 
@@ -162,7 +162,7 @@ void CaptureRecorder::resetCapture()
         clearCapture (cleared);
         captureState.store ((int) CaptureState::Idle, std::memory_order_release);
     }
-    release (cleared);
+    deleteExportFile (cleared);
 }
 
 void CaptureRecorder::clearCapture (ClearedCapture& into)
@@ -185,7 +185,7 @@ void CaptureRecorder::clearCapture (ClearedCapture& into)
     ++captureGeneration;
 }
 
-void CaptureRecorder::release (ClearedCapture& cleared)
+void CaptureRecorder::deleteExportFile (const ClearedCapture& cleared)
 {
     if (cleared.exportFile.existsAsFile())
         cleared.exportFile.deleteFile();

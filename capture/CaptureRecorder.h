@@ -45,7 +45,7 @@ private:
     };
 
     void clearCapture (ClearedCapture& into);
-    static void release (ClearedCapture& cleared);
+    static void deleteExportFile (const ClearedCapture& cleared);
 
     juce::SpinLock captureLock;
     std::atomic<int> captureState { (int) CaptureState::Idle };
