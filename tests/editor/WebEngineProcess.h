@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <cstring>
+#include <optional>
+
+extern "C" int juce_gtkWebkitMain (int argc, const char* const* argv);
+
+// JUCE runs WebKitGTK in a child process. An application's child is the same
+// program started again with a marker argument; anything else gets JUCE's
+// helper, which can only load shared libraries. So a test program that shows
+// a web view passes itself off as an application and serves as its own child.
+namespace WebEngineProcess
+{
+// The child's exit status when this run is the web engine's child.
+inline std::optional<int> runChildIfAsked (int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
+        return juce_gtkWebkitMain (argc, argv);
+
+    return std::nullopt;
+}
+
+inline void startChildrenAsApplication()
+{
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+}
+} // namespace WebEngineProcess
