@@ -1,0 +1,86 @@
+#include "state/GuardedParsing.h"
+
+namespace
+{
+// Every level of nesting needs a start tag, so counting the places where one
+// could begin bounds the depth without second-guessing how JUCE's lenient
+// reader recovers from malformed markup. A level costs JUCE's reader about
+// 320 bytes of stack, and a host may restore state on a thread with a small
+// stack; real documents hold one element per controller assignment.
+constexpr int maximumXmlStartTags = 512;
+constexpr int maximumJsonDepth = 64;
+
+bool mayStartXmlTag (juce::juce_wchar c)
+{
+    return c != '/' && c != '?' && c != '!';
+}
+
+bool hasFewEnoughXmlStartTags (const juce::String& text)
+{
+    int count = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && mayStartXmlTag (p[1]) && ++count > maximumXmlStartTags)
+            return false;
+
+    return true;
+}
+
+// JUCE's JSON reader stops at its first error, so following the strings (with
+// both quote characters it accepts) and brackets of the text gives the exact
+// depth it would reach.
+bool isJsonShallowEnough (const juce::String& text)
+{
+    int depth = 0;
+    juce::juce_wchar quote = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (quote != 0)
+        {
+            if (c == '\\' && p[1] != 0)
+                ++p;
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maximumJsonDepth)
+                return false;
+        }
+        else if ((c == ']' || c == '}') && depth > 0)
+        {
+            --depth;
+        }
+    }
+
+    return true;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text)
+{
+    // JUCE's reader accepts a document cut off inside its first tag, which
+    // would restore a truncated state in part; a whole document ends its tag.
+    if (! text.trimEnd().endsWithChar ('>'))
+        return {};
+
+    if (text.contains ("<!DOCTYPE") || ! hasFewEnoughXmlStartTags (text))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+juce::var parseGuardedJson (const juce::String& text)
+{
+    if (! isJsonShallowEnough (text))
+        return {};
+
+    return juce::JSON::parse (text);
+}

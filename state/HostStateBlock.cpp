@@ -1,0 +1,23 @@
+#include "engine/TrevantaAudioProcessor.h"
+
+// The host's state block: the full document as UTF-8 text and one zero byte,
+// appended to whatever the block already holds. Reading stops at the first
+// zero byte or the end of the block, whichever comes first.
+
+void TrevantaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream stream (destData, true);
+    stream.writeString (stateDocument.createStateDocument());
+}
+
+void TrevantaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+    {
+        stateDocument.applyStateDocument ({});
+        return;
+    }
+
+    juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
+    stateDocument.applyStateDocument (stream.readString());
+}

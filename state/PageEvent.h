@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// An event the editor sends to the page, with its payload. State operations
+// return the events they cause, in order, and leave the sending to the editor.
+struct PageEvent
+{
+    juce::String name;
+    juce::var payload;
+
+    static PageEvent presetListChanged (const juce::StringArray& presetNames);
+    static PageEvent currentPresetChanged (const juce::String& presetName);
+    static PageEvent midiLearnFinished (const juce::String& parameterId, int controller);
+};
+
+using PageEvents = std::vector<PageEvent>;

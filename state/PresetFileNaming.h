@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// How preset names become file names. A preset is the file "<name>.xml"
+// directly inside the preset folder; these rules keep every name there.
+
+// False for names holding any of " * / : < > ? \ | (refused by every operation).
+bool isValidPresetName (const juce::String& name);
+
+// A file directly inside the folder, whatever the file name looks like.
+juce::File getFileInFolder (const juce::File& folder, const juce::String& fileName);
+
+// The file of a valid name, or an empty File for an invalid one.
+juce::File getPresetFile (const juce::File& folder, const juce::String& name);
+
+// Turns any imported name into a valid one of at most 120 characters.
+juce::String sanitisePresetName (const juce::String& name);
+
+// The file for an imported name that replaces no existing preset: a blank and
+// a number in parentheses, counting from 2, are added while the name is taken.
+juce::File makeUniquePresetFile (const juce::File& folder, const juce::String& name);

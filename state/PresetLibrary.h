@@ -1,0 +1,46 @@
+#pragma once
+
+#include "state/StateDocument.h"
+
+// The per-user preset folder with its factory presets, and the default preset
+// applied whenever a processor is created. Every operation that takes a name
+// refuses an invalid one without touching any file.
+class PresetLibrary
+{
+public:
+    PresetLibrary (juce::AudioProcessor& processor, StateDocument& stateDocument);
+
+    // Creates the application and preset folders when missing and installs the
+    // factory presets into a preset folder that holds no file at all.
+    void prepareFolders() const;
+
+    juce::File getPresetsFolder() const { return presetsFolder; }
+    // The file of a valid preset name, whether or not it exists; empty otherwise.
+    juce::File getPresetFile (const juce::String& name) const;
+    // In the order the directory listing gives them.
+    juce::StringArray listPresets() const;
+
+    void installFactoryPresets() const;
+    void saveDefaultPreset() const;
+    void loadDefaultPreset();
+    bool resetToFactoryDefaults();
+
+    // False when the preset does not exist; a file that is no valid document
+    // still counts as loaded and changes nothing.
+    bool loadPreset (const juce::String& name);
+    // Replaces a preset of the same name; false for a blank name or a failed write.
+    bool savePreset (const juce::String& name) const;
+    bool deletePreset (const juce::String& name) const;
+    // Loads the preset, then makes the resulting state the default.
+    bool setDefaultPreset (const juce::String& name);
+
+    const juce::File applicationFolder;
+    const juce::File presetsFolder;
+    const juce::File defaultPresetFile;
+
+private:
+    juce::File findExistingPreset (const juce::String& name) const;
+
+    juce::AudioProcessor& processor;
+    StateDocument& stateDocument;
+};

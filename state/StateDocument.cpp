@@ -1,0 +1,180 @@
+#include "state/StateDocument.h"
+
+#include "state/GuardedParsing.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier rootTag { "TrevantaState" };
+const juce::Identifier midiLinkTag { "MidiLink" };
+
+namespace Ui
+{
+const juce::Identifier keyboardVisible { "KeyboardVisible" };
+const juce::Identifier lowestVisibleKey { "LowestVisibleKey" };
+const juce::Identifier lowestVisibleKeyOutput { "LowestVisibleKeyOutput" };
+const juce::Identifier windowSizePercent { "WindowSizePercent" };
+const juce::Identifier themeIsLight { "ThemeIsLight" };
+const juce::Identifier performanceMode { "PerformanceMode" };
+} // namespace Ui
+
+float readNormalisedValue (const juce::String& text)
+{
+    const auto value = text.getDoubleValue();
+
+    if (! std::isfinite (value))
+        return 0.0f;
+
+    return (float) juce::jlimit (0.0, 1.0, value);
+}
+
+void setOn (juce::RangedAudioParameter& parameter, bool on)
+{
+    parameter.setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+} // namespace
+
+StateDocument::StateDocument (const TrevantaParameters& p, UiSettings& ui, MidiLearn& learn)
+    : parameters (p),
+      uiSettings (ui),
+      midiLearn (learn)
+{
+}
+
+StateDocument::ParameterList StateDocument::getParametersInDocumentOrder() const
+{
+    const auto& p = parameters;
+    return { p.bypass,   p.panic,  p.inputSplit,    p.invertInputSplit, p.inputTranspose, p.keyswitchStart,
+             p.mode,     p.style,  p.expand,        p.bufferMs,         p.registerSplit,  p.maxHigh,
+             p.maxLow,   p.limitRange, p.lowNote,   p.highNote,         p.quantizeRoot,   p.quantizeScale };
+}
+
+std::unique_ptr<juce::XmlElement> StateDocument::createStateElement() const
+{
+    auto xml = std::make_unique<juce::XmlElement> (rootTag);
+
+    for (auto* parameter : getParametersInDocumentOrder())
+        xml->setAttribute (parameter->getParameterID(), (double) parameter->getValue());
+
+    xml->setAttribute (Ui::keyboardVisible, uiSettings.keyboardVisible.load() ? 1 : 0);
+    xml->setAttribute (Ui::lowestVisibleKey, uiSettings.lowestVisibleKey.load());
+    xml->setAttribute (Ui::lowestVisibleKeyOutput, uiSettings.lowestVisibleKeyOutput.load());
+    xml->setAttribute (Ui::themeIsLight, uiSettings.themeIsLight.load() ? 1 : 0);
+    xml->setAttribute (Ui::performanceMode, uiSettings.performanceMode.load() ? 1 : 0);
+
+    for (const auto& [controller, id] : midiLearn.getMidiLearnMap())
+    {
+        auto* link = xml->createNewChildElement (midiLinkTag);
+        link->setAttribute ("cc", controller);
+        link->setAttribute ("param", id);
+    }
+
+    return xml;
+}
+
+juce::String StateDocument::createStateDocument() const
+{
+    return createStateElement()->toString();
+}
+
+juce::String StateDocument::createPresetDocument() const
+{
+    auto xml = createStateElement();
+
+    for (const auto* name : { "bypass", "panic", "limrange" })
+        xml->removeAttribute (name);
+
+    for (const auto& name : { Ui::keyboardVisible, Ui::lowestVisibleKey, Ui::lowestVisibleKeyOutput,
+                              Ui::themeIsLight, Ui::performanceMode })
+        xml->removeAttribute (name);
+
+    return xml->toString();
+}
+
+void StateDocument::applyStateDocument (const juce::String& xmlText)
+{
+    const auto xml = parseGuardedXml (xmlText);
+
+    if (xml != nullptr && xml->getTagName() == rootTag.toString())
+        applyElement (*xml);
+
+    ++stateLoadCounter;
+}
+
+void StateDocument::applyElement (const juce::XmlElement& xml)
+{
+    for (auto* parameter : getParametersInDocumentOrder())
+    {
+        const auto& id = parameter->getParameterID();
+
+        if (parameter == parameters.panic)
+            setOn (*parameter, false);
+        else if (parameter == parameters.limitRange)
+            setOn (*parameter, true);
+        else if (xml.hasAttribute (id))
+            parameter->setValueNotifyingHost (readNormalisedValue (xml.getStringAttribute (id)));
+
+        if (parameter == parameters.highNote)
+            putRangeInOrder();
+    }
+
+    applyUiSettings (xml);
+
+    MidiLearn::Assignments assignments;
+    for (const auto* link : xml.getChildWithTagNameIterator (midiLinkTag))
+        assignments[link->getIntAttribute ("cc")] = link->getStringAttribute ("param");
+
+    midiLearn.replaceMidiLearnMap (std::move (assignments));
+}
+
+void StateDocument::putRangeInOrder()
+{
+    const int low = parameters.lowNote->get();
+    const int high = parameters.highNote->get();
+
+    if (high < low)
+    {
+        parameters.lowNote->setValueNotifyingHost (parameters.lowNote->convertTo0to1 ((float) high));
+        parameters.highNote->setValueNotifyingHost (parameters.highNote->convertTo0to1 ((float) low));
+    }
+}
+
+void StateDocument::applyUiSettings (const juce::XmlElement& xml)
+{
+    if (xml.hasAttribute (Ui::keyboardVisible))
+        uiSettings.keyboardVisible = xml.getBoolAttribute (Ui::keyboardVisible);
+    if (xml.hasAttribute (Ui::lowestVisibleKey))
+        uiSettings.lowestVisibleKey = xml.getIntAttribute (Ui::lowestVisibleKey);
+    if (xml.hasAttribute (Ui::lowestVisibleKeyOutput))
+        uiSettings.lowestVisibleKeyOutput = xml.getIntAttribute (Ui::lowestVisibleKeyOutput);
+    if (xml.hasAttribute (Ui::windowSizePercent))
+        uiSettings.windowSizePercent = xml.getIntAttribute (Ui::windowSizePercent);
+    if (xml.hasAttribute (Ui::themeIsLight))
+        uiSettings.themeIsLight = xml.getBoolAttribute (Ui::themeIsLight);
+    if (xml.hasAttribute (Ui::performanceMode))
+        uiSettings.performanceMode = xml.getBoolAttribute (Ui::performanceMode);
+}
+
+void StateDocument::applyPresetDocument (const juce::String& xmlText)
+{
+    const bool bypassWasOn = parameters.bypass->get();
+    const bool panicWasOn = parameters.panic->get();
+    const bool keyboardVisible = uiSettings.keyboardVisible;
+    const int lowestVisibleKey = uiSettings.lowestVisibleKey;
+    const int lowestVisibleKeyOutput = uiSettings.lowestVisibleKeyOutput;
+    const bool themeIsLight = uiSettings.themeIsLight;
+    const bool performanceMode = uiSettings.performanceMode;
+
+    applyStateDocument (xmlText);
+
+    setOn (*parameters.bypass, bypassWasOn);
+    setOn (*parameters.panic, panicWasOn);
+    setOn (*parameters.limitRange, true);
+
+    uiSettings.keyboardVisible = keyboardVisible;
+    uiSettings.lowestVisibleKey = lowestVisibleKey;
+    uiSettings.lowestVisibleKeyOutput = lowestVisibleKeyOutput;
+    uiSettings.themeIsLight = themeIsLight;
+    uiSettings.performanceMode = performanceMode;
+}
