@@ -9,24 +9,15 @@ namespace
 const juce::Identifier rootTag { "TrevantaState" };
 const juce::Identifier midiLinkTag { "MidiLink" };
 
-namespace Ui
-{
-const juce::Identifier keyboardVisible { "KeyboardVisible" };
-const juce::Identifier lowestVisibleKey { "LowestVisibleKey" };
-const juce::Identifier lowestVisibleKeyOutput { "LowestVisibleKeyOutput" };
-const juce::Identifier windowSizePercent { "WindowSizePercent" };
-const juce::Identifier themeIsLight { "ThemeIsLight" };
-const juce::Identifier performanceMode { "PerformanceMode" };
-} // namespace Ui
-
 float readNormalisedValue (const juce::String& text)
 {
     const auto value = text.getDoubleValue();
 
-    if (! std::isfinite (value))
+    // Also turns -0 into 0, so that no negative zero is written back.
+    if (! std::isfinite (value) || value <= 0.0)
         return 0.0f;
 
-    return (float) juce::jlimit (0.0, 1.0, value);
+    return (float) juce::jmin (1.0, value);
 }
 
 void setOn (juce::RangedAudioParameter& parameter, bool on)
@@ -45,9 +36,9 @@ StateDocument::StateDocument (const TrevantaParameters& p, UiSettings& ui, MidiL
 StateDocument::ParameterList StateDocument::getParametersInDocumentOrder() const
 {
     const auto& p = parameters;
-    return { p.bypass,   p.panic,  p.inputSplit,    p.invertInputSplit, p.inputTranspose, p.keyswitchStart,
-             p.mode,     p.style,  p.expand,        p.bufferMs,         p.registerSplit,  p.maxHigh,
-             p.maxLow,   p.limitRange, p.lowNote,   p.highNote,         p.quantizeRoot,   p.quantizeScale };
+    return { p.bypass,        p.panic,      p.inputSplit, p.invertInputSplit, p.inputTranspose, p.keyswitchStart,
+             p.mode,          p.style,      p.expand,     p.bufferMs,         p.registerSplit,  p.maxHigh,
+             p.maxLow,        p.limitRange, p.lowNote,    p.highNote,         p.quantizeRoot,   p.quantizeScale };
 }
 
 std::unique_ptr<juce::XmlElement> StateDocument::createStateElement() const
@@ -57,11 +48,11 @@ std::unique_ptr<juce::XmlElement> StateDocument::createStateElement() const
     for (auto* parameter : getParametersInDocumentOrder())
         xml->setAttribute (parameter->getParameterID(), (double) parameter->getValue());
 
-    xml->setAttribute (Ui::keyboardVisible, uiSettings.keyboardVisible.load() ? 1 : 0);
-    xml->setAttribute (Ui::lowestVisibleKey, uiSettings.lowestVisibleKey.load());
-    xml->setAttribute (Ui::lowestVisibleKeyOutput, uiSettings.lowestVisibleKeyOutput.load());
-    xml->setAttribute (Ui::themeIsLight, uiSettings.themeIsLight.load() ? 1 : 0);
-    xml->setAttribute (Ui::performanceMode, uiSettings.performanceMode.load() ? 1 : 0);
+    xml->setAttribute (UiAttributes::keyboardVisible, uiSettings.keyboardVisible.load() ? 1 : 0);
+    xml->setAttribute (UiAttributes::lowestVisibleKey, uiSettings.lowestVisibleKey.load());
+    xml->setAttribute (UiAttributes::lowestVisibleKeyOutput, uiSettings.lowestVisibleKeyOutput.load());
+    xml->setAttribute (UiAttributes::themeIsLight, uiSettings.themeIsLight.load() ? 1 : 0);
+    xml->setAttribute (UiAttributes::performanceMode, uiSettings.performanceMode.load() ? 1 : 0);
 
     for (const auto& [controller, id] : midiLearn.getMidiLearnMap())
     {
@@ -85,8 +76,8 @@ juce::String StateDocument::createPresetDocument() const
     for (const auto* name : { "bypass", "panic", "limrange" })
         xml->removeAttribute (name);
 
-    for (const auto& name : { Ui::keyboardVisible, Ui::lowestVisibleKey, Ui::lowestVisibleKeyOutput,
-                              Ui::themeIsLight, Ui::performanceMode })
+    for (const auto& name : { UiAttributes::keyboardVisible, UiAttributes::lowestVisibleKey, UiAttributes::lowestVisibleKeyOutput,
+                              UiAttributes::themeIsLight, UiAttributes::performanceMode })
         xml->removeAttribute (name);
 
     return xml->toString();
@@ -142,18 +133,18 @@ void StateDocument::putRangeInOrder()
 
 void StateDocument::applyUiSettings (const juce::XmlElement& xml)
 {
-    if (xml.hasAttribute (Ui::keyboardVisible))
-        uiSettings.keyboardVisible = xml.getBoolAttribute (Ui::keyboardVisible);
-    if (xml.hasAttribute (Ui::lowestVisibleKey))
-        uiSettings.lowestVisibleKey = xml.getIntAttribute (Ui::lowestVisibleKey);
-    if (xml.hasAttribute (Ui::lowestVisibleKeyOutput))
-        uiSettings.lowestVisibleKeyOutput = xml.getIntAttribute (Ui::lowestVisibleKeyOutput);
-    if (xml.hasAttribute (Ui::windowSizePercent))
-        uiSettings.windowSizePercent = xml.getIntAttribute (Ui::windowSizePercent);
-    if (xml.hasAttribute (Ui::themeIsLight))
-        uiSettings.themeIsLight = xml.getBoolAttribute (Ui::themeIsLight);
-    if (xml.hasAttribute (Ui::performanceMode))
-        uiSettings.performanceMode = xml.getBoolAttribute (Ui::performanceMode);
+    if (xml.hasAttribute (UiAttributes::keyboardVisible))
+        uiSettings.keyboardVisible = xml.getBoolAttribute (UiAttributes::keyboardVisible);
+    if (xml.hasAttribute (UiAttributes::lowestVisibleKey))
+        uiSettings.lowestVisibleKey = xml.getIntAttribute (UiAttributes::lowestVisibleKey);
+    if (xml.hasAttribute (UiAttributes::lowestVisibleKeyOutput))
+        uiSettings.lowestVisibleKeyOutput = xml.getIntAttribute (UiAttributes::lowestVisibleKeyOutput);
+    if (xml.hasAttribute (UiAttributes::windowSizePercent))
+        uiSettings.windowSizePercent = xml.getIntAttribute (UiAttributes::windowSizePercent);
+    if (xml.hasAttribute (UiAttributes::themeIsLight))
+        uiSettings.themeIsLight = xml.getBoolAttribute (UiAttributes::themeIsLight);
+    if (xml.hasAttribute (UiAttributes::performanceMode))
+        uiSettings.performanceMode = xml.getBoolAttribute (UiAttributes::performanceMode);
 }
 
 void StateDocument::applyPresetDocument (const juce::String& xmlText)

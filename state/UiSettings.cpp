@@ -18,22 +18,22 @@ void UiSettings::loadUiState()
     if (xml == nullptr || xml->getTagName() != "UIState")
         return;
 
-    keyboardVisible = xml->getBoolAttribute ("KeyboardVisible", UiDefaults::keyboardVisible);
-    lowestVisibleKey = xml->getIntAttribute ("LowestVisibleKey", UiDefaults::lowestVisibleKey);
-    lowestVisibleKeyOutput = xml->getIntAttribute ("LowestVisibleKeyOutput", UiDefaults::lowestVisibleKey);
-    windowSizePercent = xml->getIntAttribute ("WindowSizePercent", UiDefaults::windowSizePercent);
-    themeIsLight = xml->getBoolAttribute ("ThemeIsLight", UiDefaults::themeIsLight);
-    performanceMode = xml->getBoolAttribute ("PerformanceMode", UiDefaults::performanceMode);
+    keyboardVisible = xml->getBoolAttribute (UiAttributes::keyboardVisible, UiDefaults::keyboardVisible);
+    lowestVisibleKey = xml->getIntAttribute (UiAttributes::lowestVisibleKey, UiDefaults::lowestVisibleKey);
+    lowestVisibleKeyOutput = xml->getIntAttribute (UiAttributes::lowestVisibleKeyOutput, UiDefaults::lowestVisibleKey);
+    windowSizePercent = xml->getIntAttribute (UiAttributes::windowSizePercent, UiDefaults::windowSizePercent);
+    themeIsLight = xml->getBoolAttribute (UiAttributes::themeIsLight, UiDefaults::themeIsLight);
+    performanceMode = xml->getBoolAttribute (UiAttributes::performanceMode, UiDefaults::performanceMode);
 }
 
 void UiSettings::saveUiState() const
 {
     juce::XmlElement xml ("UIState");
-    xml.setAttribute ("KeyboardVisible", keyboardVisible.load() ? 1 : 0);
-    xml.setAttribute ("LowestVisibleKey", lowestVisibleKey.load());
-    xml.setAttribute ("LowestVisibleKeyOutput", lowestVisibleKeyOutput.load());
-    xml.setAttribute ("WindowSizePercent", windowSizePercent.load());
-    xml.setAttribute ("ThemeIsLight", themeIsLight.load() ? 1 : 0);
-    xml.setAttribute ("PerformanceMode", performanceMode.load() ? 1 : 0);
+    xml.setAttribute (UiAttributes::keyboardVisible, keyboardVisible.load() ? 1 : 0);
+    xml.setAttribute (UiAttributes::lowestVisibleKey, lowestVisibleKey.load());
+    xml.setAttribute (UiAttributes::lowestVisibleKeyOutput, lowestVisibleKeyOutput.load());
+    xml.setAttribute (UiAttributes::windowSizePercent, windowSizePercent.load());
+    xml.setAttribute (UiAttributes::themeIsLight, themeIsLight.load() ? 1 : 0);
+    xml.setAttribute (UiAttributes::performanceMode, performanceMode.load() ? 1 : 0);
     replaceFileWithText (uiStateFile, xml.toString());
 }

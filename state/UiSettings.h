@@ -13,6 +13,17 @@ inline constexpr bool themeIsLight = false;
 inline constexpr bool performanceMode = false;
 } // namespace UiDefaults
 
+// The settings' attribute names, in "uiState.xml" and in state documents.
+namespace UiAttributes
+{
+inline const juce::Identifier keyboardVisible { "KeyboardVisible" };
+inline const juce::Identifier lowestVisibleKey { "LowestVisibleKey" };
+inline const juce::Identifier lowestVisibleKeyOutput { "LowestVisibleKeyOutput" };
+inline const juce::Identifier windowSizePercent { "WindowSizePercent" };
+inline const juce::Identifier themeIsLight { "ThemeIsLight" };
+inline const juce::Identifier performanceMode { "PerformanceMode" };
+} // namespace UiAttributes
+
 // The window's look and the performance switch. They belong to the processor so
 // that they outlive the editor and travel with the host state. A host may
 // restore state on its own thread while the page reads these, hence atomics.

@@ -201,6 +201,8 @@ TEST_F (StateDocumentTest, ParameterTextIsClampedAndNonNumbersBecomeZero)
         { "bypass", "0.7", 0.7f },
         { "qscale", "1.5", 1.0f },
         { "insplit", "-3", 0.0f },
+        { "bypass", "-0", 0.0f },
+        { "bypass", " 1", 1.0f },
         { "insplit", "nan", 0.0f },
         { "insplit", "NaN", 0.0f },
         { "insplit", "inf", 0.0f },
@@ -218,7 +220,7 @@ TEST_F (StateDocumentTest, ParameterTextIsClampedAndNonNumbersBecomeZero)
     {
         set (c.id, 0.5f);
         doc().applyStateDocument (document (juce::String (c.id) + "=\"" + c.text + "\""));
-        EXPECT_EQ (valueOf (c.id), c.expected) << c.id << " = " << c.text;
+        EXPECT_EQ (bitsOf (valueOf (c.id)), bitsOf (c.expected)) << c.id << " = " << c.text;
     }
 }
 
