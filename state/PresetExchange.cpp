@@ -8,8 +8,7 @@ namespace PresetExchange
 {
 juce::File findExportablePreset (const PresetLibrary& library, const juce::String& name)
 {
-    const auto file = library.getPresetFile (name);
-    return file.existsAsFile() ? file : juce::File();
+    return library.findExistingPreset (name);
 }
 
 bool exportPresetFile (const juce::File& presetFile, const juce::File& destination)

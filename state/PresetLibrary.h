@@ -17,6 +17,8 @@ public:
     juce::File getPresetsFolder() const { return presetsFolder; }
     // The file of a valid preset name, whether or not it exists; empty otherwise.
     juce::File getPresetFile (const juce::String& name) const;
+    // The file of an existing preset; empty for a missing preset or an invalid name.
+    juce::File findExistingPreset (const juce::String& name) const;
     // In the order the directory listing gives them.
     juce::StringArray listPresets() const;
 
@@ -39,8 +41,6 @@ public:
     const juce::File defaultPresetFile;
 
 private:
-    juce::File findExistingPreset (const juce::String& name) const;
-
     juce::AudioProcessor& processor;
     StateDocument& stateDocument;
 };
