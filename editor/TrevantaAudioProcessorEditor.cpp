@@ -6,6 +6,39 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#if JUCE_LINUX
+ #include <csignal>
+ #include <fstream>
+ #include <iterator>
+ #include <sys/prctl.h>
+ #include <unistd.h>
+
+namespace
+{
+bool isWebEngineChild()
+{
+    std::ifstream file ("/proc/self/cmdline", std::ios::binary);
+    const std::string commandLine { std::istreambuf_iterator<char> (file), {} };
+    return commandLine.find (std::string ("--juce-gtkwebkitfork-child") + '\0') != std::string::npos;
+}
+
+// JUCE runs the web view in a child process that reads its commands from a
+// pipe and spins on end-of-file when the program dies without telling it to
+// quit (a crashed host, a killed standalone). So the child goes with its
+// parent. This runs as the program or plug-in is loaded, in the child too.
+const bool webEngineChildEndsWithParent = []
+{
+    if (isWebEngineChild())
+    {
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() == 1)
+            _exit (0);
+    }
+    return true;
+}();
+} // namespace
+#endif
+
 TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),

@@ -2,41 +2,13 @@
 
 #include "editor/EditorStatePoll.h"
 #include "editor/PageBridge.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
 
 #include <cstdlib>
 #include <optional>
 #include <vector>
-
-namespace juce::detail
-{
-// One step of JUCE's message loop; the program builds with modal loops off,
-// which removes MessageManager::runDispatchLoopUntil.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
-
-inline void dispatchPendingMessages()
-{
-    while (juce::detail::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
-template <typename Condition> bool runMessagesUntil (Condition condition, int timeoutMs = 15000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
-}
 
 // Stands in for the editor: records what the bridge and the poll ask of the
 // window and the desktop instead of doing it.

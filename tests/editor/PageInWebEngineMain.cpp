@@ -1,5 +1,4 @@
-#include "WebEngineProcess.h"
-
+#include "support/WebEngineProcess.h"
 #include "update/UpdateChecker.h"
 
 #include <gtest/gtest.h>

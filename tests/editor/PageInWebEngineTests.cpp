@@ -1,39 +1,10 @@
 #include "BridgeTestSupport.h"
 
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "support/PageScripts.h"
 
 namespace
 {
-// Runs a script in the page and waits for its value; nothing when it failed or timed out.
-std::optional<juce::var> evaluate (juce::WebBrowserComponent& view, const juce::String& script)
-{
-    using Result = juce::WebBrowserComponent::EvaluationResult;
-    auto result = std::make_shared<std::optional<Result>>();
-    view.evaluateJavascript (script, [result] (Result r) { *result = std::move (r); });
-
-    if (! runMessagesUntil ([&] { return result->has_value(); }, 10000))
-        return std::nullopt;
-
-    if (const auto* value = (*result)->getResult())
-        return *value;
-
-    return std::nullopt;
-}
-
-bool waitUntilTrue (juce::WebBrowserComponent& view, const juce::String& condition, int timeoutMs = 30000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (juce::Time::getMillisecondCounter() < deadline)
-    {
-        const auto value = evaluate (view, "(function () { try { return Boolean(" + condition + "); } catch (e) { return false; } })()");
-        if (value.has_value() && (bool) *value)
-            return true;
-
-        runMessagesUntil ([] { return false; }, 50);
-    }
-    return false;
-}
-
 // The editor as a host shows it: a top-level window of its own.
 class EditorWindowTest : public BridgeTest
 {
@@ -60,7 +31,7 @@ protected:
 
     bool waitForPage()
     {
-        return waitUntilTrue (editor->getWebView(), "Juce.backend !== null && Juce.sliders.get('insplit').hasValue");
+        return waitUntilTrueInPage (editor->getWebView(), "Juce.backend !== null && Juce.sliders.get('insplit').hasValue");
     }
 
     std::unique_ptr<TrevantaAudioProcessorEditor> editor;
@@ -75,33 +46,33 @@ TEST_F (EditorWindowTest, ThePageLoadsFromTheArchiveAndTalksToTheProcessor)
     auto& view = editor->getWebView();
     ASSERT_TRUE (waitForPage()) << "the page did not bind its controls";
 
-    EXPECT_EQ (evaluate (view, "window.location.href"), juce::var ("juce://juce.backend/"));
+    EXPECT_EQ (evaluateInPage (view, "window.location.href"), juce::var ("juce://juce.backend/"));
 
     // The page asked for the UI state at start-up and applied what it got.
-    EXPECT_TRUE (waitUntilTrue (view, "document.body.classList.contains('light-theme')"));
-    EXPECT_EQ (evaluate (view, "document.getElementById('window-resizer').style.display"), juce::var ("block"));
+    EXPECT_TRUE (waitUntilTrueInPage (view, "document.body.classList.contains('light-theme')"));
+    EXPECT_EQ (evaluateInPage (view, "document.getElementById('window-resizer').style.display"), juce::var ("block"));
 
     // A relay's initial update: the range first, then the parameter's value.
     const auto insplit = processor->getParameterSet().inputSplit;
-    EXPECT_EQ (evaluate (view, "Juce.sliders.get('insplit').hasProperties"), juce::var (true));
-    EXPECT_EQ (evaluate (view, "Juce.sliders.get('insplit').properties.end"), juce::var (127));
-    EXPECT_EQ ((int) evaluate (view, "Juce.sliders.get('insplit').value").value_or (-1), insplit->get());
-    EXPECT_TRUE (waitUntilTrue (view, "Juce.combos.get('quantizescale').properties.choices.length > 1"));
+    EXPECT_EQ (evaluateInPage (view, "Juce.sliders.get('insplit').hasProperties"), juce::var (true));
+    EXPECT_EQ (evaluateInPage (view, "Juce.sliders.get('insplit').properties.end"), juce::var (127));
+    EXPECT_EQ ((int) evaluateInPage (view, "Juce.sliders.get('insplit').value").value_or (-1), insplit->get());
+    EXPECT_TRUE (waitUntilTrueInPage (view, "Juce.combos.get('quantizescale').properties.choices.length > 1"));
 
     // A parameter moved on the native side reaches the page's control.
     const int moved = insplit->get() == 40 ? 41 : 40;
     insplit->setValueNotifyingHost (insplit->convertTo0to1 ((float) moved));
-    EXPECT_TRUE (waitUntilTrue (view, "Juce.sliders.get('insplit').value === " + juce::String (moved)));
+    EXPECT_TRUE (waitUntilTrueInPage (view, "Juce.sliders.get('insplit').value === " + juce::String (moved)));
 
     // A note played through the processor is announced to the page.
-    ASSERT_TRUE (evaluate (view, "window.seenKeyboards = []; window.__JUCE__.backend.addEventListener("
+    ASSERT_TRUE (evaluateInPage (view, "window.seenKeyboards = []; window.__JUCE__.backend.addEventListener("
                                  "'keyboardStateChanged', p => window.seenKeyboards.push(p)); true")
                      .has_value());
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
     juce::AudioBuffer<float> audio (2, 512);
     processor->processBlock (audio, midi);
-    EXPECT_TRUE (waitUntilTrue (view, "window.seenKeyboards.some(p => p.inputNotes.includes(36))"));
+    EXPECT_TRUE (waitUntilTrueInPage (view, "window.seenKeyboards.some(p => p.inputNotes.includes(36))"));
 }
 
 TEST_F (EditorWindowTest, OpensAtTheStoredSizeKeptInRange)
@@ -145,7 +116,7 @@ TEST_F (EditorWindowTest, SizesFromThePageAndFromTheHostAreClampedAndStored)
     for (const auto& c : { Case { 250, 200, 1840 }, Case { 60, 75, 690 }, Case { 133, 133, 1224 } })
     {
         SCOPED_TRACE (c.requested);
-        ASSERT_TRUE (evaluate (view, "Juce.callNative('setWindowSize', " + juce::String (c.requested) + "); true").has_value());
+        ASSERT_TRUE (evaluateInPage (view, "Juce.callNative('setWindowSize', " + juce::String (c.requested) + "); true").has_value());
         EXPECT_TRUE (runMessagesUntil ([&] { return editor->getWidth() == c.width; }));
         EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), c.stored);
     }
@@ -154,7 +125,7 @@ TEST_F (EditorWindowTest, SizesFromThePageAndFromTheHostAreClampedAndStored)
     EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), 150);
     EXPECT_TRUE (processor->uiSettings.uiStateFile.loadFileAsString().contains ("WindowSizePercent=\"150\""));
 
-    ASSERT_TRUE (evaluate (view, "Juce.callNative('saveKeyboardVisible', false); true").has_value());
+    ASSERT_TRUE (evaluateInPage (view, "Juce.callNative('saveKeyboardVisible', false); true").has_value());
     EXPECT_TRUE (runMessagesUntil ([&] { return editor->getHeight() == 780; }));
     EXPECT_EQ (editor->getWidth(), 1380);
 }

@@ -6,6 +6,8 @@ program="$1"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
+"$(dirname "$0")/../../scripts/recent-update-check" "$home"
+
 HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     "$1" &
     pid=$!
