@@ -129,3 +129,34 @@ TEST_F (EditorWindowTest, SizesFromThePageAndFromTheHostAreClampedAndStored)
     EXPECT_TRUE (runMessagesUntil ([&] { return editor->getHeight() == 780; }));
     EXPECT_EQ (editor->getWidth(), 1380);
 }
+
+TEST_F (EditorWindowTest, TheStandaloneTakesItsStoredSizeOnceItsWindowIsBuilt)
+{
+    editor.reset();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    processor = std::make_unique<TrevantaAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->uiSettings.windowSizePercent = 150;
+
+    editor.reset (dynamic_cast<TrevantaAudioProcessorEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Trevanta", juce::Colours::black, juce::DocumentWindow::allButtons);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    EXPECT_TRUE (window.isResizable());
+
+    // The shell's own resizes while it builds the window are not the user's.
+    editor->setSize (700, 505);
+    EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), 150);
+
+    EXPECT_TRUE (runMessagesUntil ([&] { return editor->getWidth() == 1380; }));
+    EXPECT_EQ (editor->getHeight(), 996);
+    EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), 150);
+
+    editor->setSize (920, 664);
+    EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), 100);
+
+    window.clearContentComponent();
+}
