@@ -4,14 +4,16 @@
 #include "state/PresetExchange.h"
 #include "update/UpdateUrl.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
 {
-// juce::var casts a double to int unchecked; values from the page may be anything.
+// juce::var casts a double to int unchecked and wraps a large integer; values
+// from the page may be anything, so they are limited to the int range instead.
 int toInt (const juce::var& value)
 {
-    if (! value.isDouble())
+    if (! value.isDouble() && ! value.isInt64())
         return (int) value;
 
     const double number = value;
