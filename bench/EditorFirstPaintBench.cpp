@@ -25,23 +25,24 @@ struct Timing
 Timing openOnce (TrevantaAudioProcessor& processor)
 {
     Timing timing;
-    const auto openedAt = (double) juce::Time::currentTimeMillis();
+    const auto openedAt = (double)juce::Time::currentTimeMillis();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     editor->setVisible (true);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     auto& view = dynamic_cast<TrevantaAudioProcessorEditor&> (*editor).getWebView();
 
-    if (! waitUntilTrueInPage (view, "Juce.backend !== null && Juce.sliders.get('insplit').hasValue", 60000))
+    if (!waitUntilTrueInPage (view, "Juce.backend !== null && Juce.sliders.get('insplit').hasValue", 60000))
         return timing;
 
-    timing.controlsBoundMs = (double) juce::Time::currentTimeMillis() - openedAt;
+    timing.controlsBoundMs = (double)juce::Time::currentTimeMillis() - openedAt;
 
     // The page's clock and ours are both the system's wall clock.
-    const auto paintedAt = evaluateInPage (view, "(function () { const e = performance.getEntriesByType('paint');"
-                                                 " return e.length > 0 ? performance.timeOrigin + e[0].startTime : 0; })()");
-    if (paintedAt.has_value() && (double) *paintedAt > 0.0)
-        timing.firstPaintMs = (double) *paintedAt - openedAt;
+    const auto paintedAt =
+        evaluateInPage (view, "(function () { const e = performance.getEntriesByType('paint');"
+                              " return e.length > 0 ? performance.timeOrigin + e[0].startTime : 0; })()");
+    if (paintedAt.has_value() && (double)*paintedAt > 0.0)
+        timing.firstPaintMs = (double)*paintedAt - openedAt;
 
     return timing;
 }
@@ -79,9 +80,10 @@ int main (int argc, char** argv)
             bound.push_back (timing.controlsBoundMs);
     }
 
-    if (! firstPaints.empty())
-        std::printf ("editor open to first paint: median %.0f ms over %zu runs\n", median (firstPaints), firstPaints.size());
-    if (! bound.empty())
+    if (!firstPaints.empty())
+        std::printf ("editor open to first paint: median %.0f ms over %zu runs\n", median (firstPaints),
+                     firstPaints.size());
+    if (!bound.empty())
         std::printf ("editor open to controls bound: median %.0f ms over %zu runs\n", median (bound), bound.size());
 
     juce::File (home).deleteRecursively();

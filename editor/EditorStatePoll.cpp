@@ -4,10 +4,7 @@
 #include "engine/ChordNaming.h"
 
 EditorStatePoll::EditorStatePoll (TrevantaAudioProcessor& p, PageBridge& b, PageHost& h)
-    : processor (p),
-      bridge (b),
-      host (h),
-      lastSeenStateLoadCounter (p.stateDocument.stateLoadCounter.load())
+    : processor (p), bridge (b), host (h), lastSeenStateLoadCounter (p.stateDocument.stateLoadCounter.load())
 {
     lastInputNotes.ensureStorageAllocated (16);
     lastOutputNotes.ensureStorageAllocated (16);
@@ -54,7 +51,8 @@ void EditorStatePoll::checkKeyboards()
 
     lastInputNotes = in;
     lastOutputNotes = out;
-    host.emitToPage ("keyboardStateChanged", makePayloadObject ({ { "inputNotes", makePayloadArray (in) }, { "outputNotes", makePayloadArray (out) } }));
+    host.emitToPage ("keyboardStateChanged", makePayloadObject ({{"inputNotes", makePayloadArray (in)},
+                                                                 {"outputNotes", makePayloadArray (out)}}));
 
     const auto inName = getChordName (in);
     const auto outName = getChordName (out);
@@ -63,31 +61,31 @@ void EditorStatePoll::checkKeyboards()
 
     lastInputChord = inName;
     lastOutputChord = outName;
-    host.emitToPage ("chordsChanged", makePayloadObject ({ { "inputChord", inName }, { "outputChord", outName } }));
+    host.emitToPage ("chordsChanged", makePayloadObject ({{"inputChord", inName}, {"outputChord", outName}}));
 }
 
 void EditorStatePoll::checkCapture()
 {
     const auto status = processor.getCaptureRecorder().getCaptureStatus();
-    if (status.state == lastCaptureState && status.eventCount == lastCaptureEventCount
-        && std::abs (status.lengthSeconds - lastCaptureLengthSeconds) <= 0.001)
+    if (status.state == lastCaptureState && status.eventCount == lastCaptureEventCount &&
+        std::abs (status.lengthSeconds - lastCaptureLengthSeconds) <= 0.001)
         return;
 
     lastCaptureState = status.state;
     lastCaptureEventCount = status.eventCount;
     lastCaptureLengthSeconds = status.lengthSeconds;
-    host.emitToPage ("midiCaptureChanged", makePayloadObject ({ { "state", status.state },
-                                                         { "eventCount", status.eventCount },
-                                                         { "lengthSeconds", status.lengthSeconds } }));
+    host.emitToPage ("midiCaptureChanged", makePayloadObject ({{"state", status.state},
+                                                               {"eventCount", status.eventCount},
+                                                               {"lengthSeconds", status.lengthSeconds}}));
 }
 
 void EditorStatePoll::checkUpdateNotification()
 {
-    if (! bridge.updateNotificationPending)
+    if (!bridge.updateNotificationPending)
         return;
 
     bridge.updateNotificationPending = false;
-    host.emitToPage ("updateStateChanged", makePayloadObject ({ { "available", true },
-                                                         { "version", bridge.pendingUpdateVersion },
-                                                         { "url", bridge.pendingUpdateUrl } }));
+    host.emitToPage ("updateStateChanged", makePayloadObject ({{"available", true},
+                                                               {"version", bridge.pendingUpdateVersion},
+                                                               {"url", bridge.pendingUpdateUrl}}));
 }

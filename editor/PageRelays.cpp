@@ -17,23 +17,23 @@ struct RelayDefinition
 };
 
 constexpr RelayDefinition relayDefinitions[] = {
-    { RelayKind::slider, "insplit", "insplit" },
-    { RelayKind::slider, "intrans", "intrans" },
-    { RelayKind::slider, "ksstart", "ksstart" },
-    { RelayKind::slider, "regsplit", "regsplit" },
-    { RelayKind::toggle, "ininvert", "ininvert" },
-    { RelayKind::comboBox, "style", "style" },
-    { RelayKind::comboBox, "mode", "mode" },
-    { RelayKind::slider, "buffer", "buffer" },
-    { RelayKind::toggle, "expand", "expand" },
-    { RelayKind::toggle, "bypass", "bypass" },
-    { RelayKind::slider, "maxlow", "maxlow" },
-    { RelayKind::slider, "maxhigh", "maxhigh" },
-    { RelayKind::slider, "lowlimit", "lownote" },
-    { RelayKind::slider, "highlimit", "highnote" },
-    { RelayKind::toggle, "limitrange", "limrange" },
-    { RelayKind::comboBox, "quantizeroot", "qroot" },
-    { RelayKind::comboBox, "quantizescale", "qscale" },
+    {RelayKind::slider, "insplit", "insplit"},
+    {RelayKind::slider, "intrans", "intrans"},
+    {RelayKind::slider, "ksstart", "ksstart"},
+    {RelayKind::slider, "regsplit", "regsplit"},
+    {RelayKind::toggle, "ininvert", "ininvert"},
+    {RelayKind::comboBox, "style", "style"},
+    {RelayKind::comboBox, "mode", "mode"},
+    {RelayKind::slider, "buffer", "buffer"},
+    {RelayKind::toggle, "expand", "expand"},
+    {RelayKind::toggle, "bypass", "bypass"},
+    {RelayKind::slider, "maxlow", "maxlow"},
+    {RelayKind::slider, "maxhigh", "maxhigh"},
+    {RelayKind::slider, "lowlimit", "lownote"},
+    {RelayKind::slider, "highlimit", "highnote"},
+    {RelayKind::toggle, "limitrange", "limrange"},
+    {RelayKind::comboBox, "quantizeroot", "qroot"},
+    {RelayKind::comboBox, "quantizescale", "qscale"},
 };
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
@@ -54,9 +54,15 @@ PageRelays::PageRelays()
     {
         switch (definition.kind)
         {
-            case RelayKind::slider: relays.emplace_back (std::make_unique<juce::WebSliderRelay> (definition.relayName)); break;
-            case RelayKind::toggle: relays.emplace_back (std::make_unique<juce::WebToggleButtonRelay> (definition.relayName)); break;
-            case RelayKind::comboBox: relays.emplace_back (std::make_unique<juce::WebComboBoxRelay> (definition.relayName)); break;
+        case RelayKind::slider:
+            relays.emplace_back (std::make_unique<juce::WebSliderRelay> (definition.relayName));
+            break;
+        case RelayKind::toggle:
+            relays.emplace_back (std::make_unique<juce::WebToggleButtonRelay> (definition.relayName));
+            break;
+        case RelayKind::comboBox:
+            relays.emplace_back (std::make_unique<juce::WebComboBoxRelay> (definition.relayName));
+            break;
         }
     }
 }
@@ -78,16 +84,21 @@ std::vector<PageRelays::Attachment> PageRelays::attach (juce::AudioProcessor& pr
         if (parameter == nullptr)
             continue;
 
-        std::visit ([&] (auto& relay)
-        {
-            using RelayType = std::decay_t<decltype (*relay)>;
-            if constexpr (std::is_same_v<RelayType, juce::WebSliderRelay>)
-                attachments.emplace_back (std::make_unique<juce::WebSliderParameterAttachment> (*parameter, *relay, nullptr));
-            else if constexpr (std::is_same_v<RelayType, juce::WebToggleButtonRelay>)
-                attachments.emplace_back (std::make_unique<juce::WebToggleButtonParameterAttachment> (*parameter, *relay, nullptr));
-            else
-                attachments.emplace_back (std::make_unique<juce::WebComboBoxParameterAttachment> (*parameter, *relay, nullptr));
-        }, relays[i]);
+        std::visit (
+            [&] (auto& relay)
+            {
+                using RelayType = std::decay_t<decltype (*relay)>;
+                if constexpr (std::is_same_v<RelayType, juce::WebSliderRelay>)
+                    attachments.emplace_back (
+                        std::make_unique<juce::WebSliderParameterAttachment> (*parameter, *relay, nullptr));
+                else if constexpr (std::is_same_v<RelayType, juce::WebToggleButtonRelay>)
+                    attachments.emplace_back (
+                        std::make_unique<juce::WebToggleButtonParameterAttachment> (*parameter, *relay, nullptr));
+                else
+                    attachments.emplace_back (
+                        std::make_unique<juce::WebComboBoxParameterAttachment> (*parameter, *relay, nullptr));
+            },
+            relays[i]);
     }
     return attachments;
 }

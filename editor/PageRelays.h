@@ -26,8 +26,7 @@ public:
     std::vector<Attachment> attach (juce::AudioProcessor& processor);
 
 private:
-    using Relay = std::variant<std::unique_ptr<juce::WebSliderRelay>,
-                               std::unique_ptr<juce::WebToggleButtonRelay>,
+    using Relay = std::variant<std::unique_ptr<juce::WebSliderRelay>, std::unique_ptr<juce::WebToggleButtonRelay>,
                                std::unique_ptr<juce::WebComboBoxRelay>>;
 
     std::vector<Relay> relays;

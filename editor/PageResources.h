@@ -16,4 +16,5 @@ juce::String getPageMimeType (const juce::String& entryName);
 // Answers a request for the path part of a page address: "/" is the page
 // itself, any other path names an entry exactly (no decoding, case-sensitive).
 // Nothing for an unknown entry or a missing archive; every answer is a copy.
-std::optional<juce::WebBrowserComponent::Resource> providePageResource (juce::ZipFile* archive, const juce::String& path);
+std::optional<juce::WebBrowserComponent::Resource> providePageResource (juce::ZipFile* archive,
+                                                                        const juce::String& path);

@@ -7,18 +7,18 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #if JUCE_LINUX
- #include <csignal>
- #include <fstream>
- #include <iterator>
- #include <sys/prctl.h>
- #include <unistd.h>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
 bool isWebEngineChild()
 {
     std::ifstream file ("/proc/self/cmdline", std::ios::binary);
-    const std::string commandLine { std::istreambuf_iterator<char> (file), {} };
+    const std::string commandLine{std::istreambuf_iterator<char> (file), {}};
     return commandLine.find (std::string ("--juce-gtkwebkitfork-child") + '\0') != std::string::npos;
 }
 
@@ -40,12 +40,8 @@ const bool webEngineChildEndsWithParent = []
 #endif
 
 TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      processor (p),
-      bridge (p, *this, isStandalone()),
-      webView (createWebViewOptions()),
-      attachments (relays.attach (p)),
-      statePoll (p, bridge, *this)
+    : juce::AudioProcessorEditor (p), processor (p), bridge (p, *this, isStandalone()),
+      webView (createWebViewOptions()), attachments (relays.attach (p)), statePoll (p, bridge, *this)
 {
     addAndMakeVisible (webView);
 
@@ -56,7 +52,7 @@ TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcess
         WindowSizeModel::getOpeningPercent (processor.uiSettings.windowSizePercent), keyboardVisible);
     setSize (openingSize.getWidth(), openingSize.getHeight());
     // A host sizes the plug-in's window itself; every size from now on is the user's.
-    if (! isStandalone())
+    if (!isStandalone())
         restoringWindowSize = false;
 
     pageArchive = openPageArchive();
@@ -82,16 +78,18 @@ juce::WebBrowserComponent::Options TrevantaAudioProcessorEditor::createWebViewOp
 {
     using Options = juce::WebBrowserComponent::Options;
 
-    auto options = Options {}.withKeepPageLoadedWhenBrowserIsHidden();
+    auto options = Options{}.withKeepPageLoadedWhenBrowserIsHidden();
 
-   #if JUCE_WINDOWS
-    options = options.withBackend (Options::Backend::webview2)
-                  .withWinWebView2Options (Options::WinWebView2 {}
-                                               .withBackgroundColour (juce::Colours::black)
-                                               .withStatusBarDisabled()
-                                               .withUserDataFolder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                                                        .getChildFile ("Trevanta_WebView2")));
-   #endif
+#if JUCE_WINDOWS
+    options =
+        options.withBackend (Options::Backend::webview2)
+            .withWinWebView2Options (
+                Options::WinWebView2{}
+                    .withBackgroundColour (juce::Colours::black)
+                    .withStatusBarDisabled()
+                    .withUserDataFolder (
+                        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Trevanta_WebView2")));
+#endif
 
     options = relays.addTo (options).withNativeIntegrationEnabled();
 
@@ -102,7 +100,8 @@ juce::WebBrowserComponent::Options TrevantaAudioProcessorEditor::createWebViewOp
         .withInitialisationData ("isStandalone", isStandalone());
 }
 
-std::optional<juce::WebBrowserComponent::Resource> TrevantaAudioProcessorEditor::providePageResource (const juce::String& path)
+std::optional<juce::WebBrowserComponent::Resource>
+TrevantaAudioProcessorEditor::providePageResource (const juce::String& path)
 {
     return ::providePageResource (pageArchive.get(), path);
 }
@@ -144,8 +143,8 @@ void TrevantaAudioProcessorEditor::reapplyStoredWindowSize()
     const bool keyboardVisible = processor.uiSettings.keyboardVisible;
     updateSizeLimits (keyboardVisible);
 
-    const auto size = WindowSizeModel::getSizeForPercent (WindowSizeModel::clampPercent (processor.uiSettings.windowSizePercent),
-                                                          keyboardVisible);
+    const auto size = WindowSizeModel::getSizeForPercent (
+        WindowSizeModel::clampPercent (processor.uiSettings.windowSizePercent), keyboardVisible);
     if (size.getWidth() != getWidth() || size.getHeight() != getHeight())
         setSizeKeepingPosition (size);
 }
@@ -175,7 +174,7 @@ void TrevantaAudioProcessorEditor::parentHierarchyChanged()
     window->setUsingNativeTitleBar (true);
     window->setResizable (true, false);
 
-    if (! isStandalone())
+    if (!isStandalone())
     {
         restoringWindowSize = false;
         return;
@@ -187,14 +186,16 @@ void TrevantaAudioProcessorEditor::parentHierarchyChanged()
     // The standalone shell resizes the editor while it builds its window; the
     // stored size is only taken once that is over.
     windowSetupDone = true;
-    juce::MessageManager::callAsync ([editor = juce::WeakReference<TrevantaAudioProcessorEditor> (this)]
-    {
-        if (editor == nullptr)
-            return;
+    juce::MessageManager::callAsync (
+        [editor = juce::WeakReference<TrevantaAudioProcessorEditor> (this)]
+        {
+            if (editor == nullptr)
+                return;
 
-        editor->applyWindowSizePercent (WindowSizeModel::getOpeningPercent (editor->processor.uiSettings.windowSizePercent));
-        editor->restoringWindowSize = false;
-    });
+            editor->applyWindowSizePercent (
+                WindowSizeModel::getOpeningPercent (editor->processor.uiSettings.windowSizePercent));
+            editor->restoringWindowSize = false;
+        });
 }
 
 void TrevantaAudioProcessorEditor::timerCallback()
@@ -204,14 +205,15 @@ void TrevantaAudioProcessorEditor::timerCallback()
 
 bool TrevantaAudioProcessorEditor::showAudioMidiSettings()
 {
-    if (! isStandalone() || juce::StandalonePluginHolder::getInstance() == nullptr)
+    if (!isStandalone() || juce::StandalonePluginHolder::getInstance() == nullptr)
         return false;
 
-    juce::MessageManager::callAsync ([]
-    {
-        if (auto* holder = juce::StandalonePluginHolder::getInstance())
-            holder->showAudioSettingsDialog();
-    });
+    juce::MessageManager::callAsync (
+        []
+        {
+            if (auto* holder = juce::StandalonePluginHolder::getInstance())
+                holder->showAudioSettingsDialog();
+        });
     return true;
 }
 
@@ -222,20 +224,18 @@ void TrevantaAudioProcessorEditor::openInBrowser (const juce::URL& address)
 
 void TrevantaAudioProcessorEditor::startExternalDrag (const juce::File& file)
 {
-    performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this);
+    performExternalDragDropOfFiles ({file.getFullPathName()}, false, this);
 }
 
 void TrevantaAudioProcessorEditor::launchFileDialog (const FileDialog& dialog, FileChosen onChosen)
 {
-    fileChooser = std::make_unique<juce::FileChooser> (dialog.title,
-                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                       dialog.pattern, true);
+    fileChooser = std::make_unique<juce::FileChooser> (
+        dialog.title, juce::File::getSpecialLocation (juce::File::userHomeDirectory), dialog.pattern, true);
 
-    const int chooserFlags = (dialog.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
-                      | juce::FileBrowserComponent::canSelectFiles;
+    const int chooserFlags =
+        (dialog.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
+        juce::FileBrowserComponent::canSelectFiles;
 
     fileChooser->launchAsync (chooserFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
-    {
-        onChosen (chooser.getResult());
-    });
+                              { onChosen (chooser.getResult()); });
 }

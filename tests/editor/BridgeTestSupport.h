@@ -22,7 +22,7 @@ struct RecordingPageHost : PageHost
 
     void emitToPage (const juce::Identifier& eventName, const juce::var& payload) override
     {
-        events.push_back ({ eventName.toString(), payload });
+        events.push_back ({eventName.toString(), payload});
     }
 
     void applyWindowSizePercent (int percent) override { appliedPercents.push_back (percent); }
@@ -62,7 +62,8 @@ protected:
     void SetUp() override
     {
         previousHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("editor-test-home", {});
+        home =
+            juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("editor-test-home", {});
         ASSERT_TRUE (home.createDirectory());
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
@@ -90,11 +91,12 @@ protected:
 
             std::optional<juce::var> result;
             int completions = 0;
-            function.body (args, [&result, &completions] (juce::var value)
-            {
-                result = value;
-                ++completions;
-            });
+            function.body (args,
+                           [&result, &completions] (juce::var value)
+                           {
+                               result = value;
+                               ++completions;
+                           });
             EXPECT_LE (completions, 1) << name;
             return result;
         }

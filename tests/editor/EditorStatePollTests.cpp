@@ -55,7 +55,7 @@ TEST_F (EditorStatePollTest, FirstTickSendsOnlyTheCaptureStatus)
 {
     poll->tick();
 
-    ASSERT_EQ (host.eventNames(), juce::StringArray { "midiCaptureChanged" });
+    ASSERT_EQ (host.eventNames(), juce::StringArray{"midiCaptureChanged"});
     const auto& payload = host.events[0].payload;
     EXPECT_TRUE (payload["state"].equalsWithSameType (0));
     EXPECT_TRUE (payload["eventCount"].equalsWithSameType (0));
@@ -69,15 +69,15 @@ TEST_F (EditorStatePollTest, FirstTickSendsOnlyTheCaptureStatus)
 TEST_F (EditorStatePollTest, ARestoredStateRefreshesThePageInOrderAndCancelsAnArmedLearn)
 {
     tickPastStart();
-    ASSERT_EQ (callAndComplete ("startMidiLearn", { "buffer" }), juce::var (true));
+    ASSERT_EQ (callAndComplete ("startMidiLearn", {"buffer"}), juce::var (true));
 
     juce::MemoryBlock state;
     processor->getStateInformation (state);
-    processor->setStateInformation (state.getData(), (int) state.getSize());
+    processor->setStateInformation (state.getData(), (int)state.getSize());
     processor->lastReceivedController = 21;
     poll->tick();
 
-    EXPECT_EQ (host.eventNames(), (juce::StringArray { "presetListChanged", "currentPresetChanged", "uiStateChanged" }));
+    EXPECT_EQ (host.eventNames(), (juce::StringArray{"presetListChanged", "currentPresetChanged", "uiStateChanged"}));
     EXPECT_EQ (host.events[1].payload, juce::var ("Piano Chords"));
     EXPECT_EQ (host.events[2].payload["windowSizePercent"], juce::var (processor->uiSettings.windowSizePercent.load()));
     EXPECT_EQ (host.reappliedSizes, 1);
@@ -96,7 +96,7 @@ TEST_F (EditorStatePollTest, AnArmedLearnTakesTheNextControllerOnly)
     processor->midiLearn.setControllerAssignment (40, "buffer");
 
     processor->lastReceivedController = 5;
-    ASSERT_EQ (callAndComplete ("startMidiLearn", { "buffer" }), juce::var (true));
+    ASSERT_EQ (callAndComplete ("startMidiLearn", {"buffer"}), juce::var (true));
     poll->tick();
     EXPECT_TRUE (host.events.empty()) << "a controller from before the start is not learned";
     EXPECT_EQ (bridge->midiLearnSession.pendingLearnParameter, "buffer");
@@ -104,7 +104,7 @@ TEST_F (EditorStatePollTest, AnArmedLearnTakesTheNextControllerOnly)
     processor->lastReceivedController = 21;
     poll->tick();
 
-    ASSERT_EQ (host.eventNames(), juce::StringArray { "midiLearnFinished" });
+    ASSERT_EQ (host.eventNames(), juce::StringArray{"midiLearnFinished"});
     EXPECT_EQ (host.events[0].payload["paramId"], juce::var ("buffer"));
     EXPECT_TRUE (host.events[0].payload["cc"].equalsWithSameType (21));
     EXPECT_EQ (processor->midiLearn.getControllerForParameter ("buffer"), 21);
@@ -117,8 +117,8 @@ TEST_F (EditorStatePollTest, HeldNotesAndChordNamesFollowTheProcessor)
 {
     tickPastStart();
 
-    runBlock ({ juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100), juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100),
-                juce::MidiMessage::noteOn (1, 55, (juce::uint8) 100) });
+    runBlock ({juce::MidiMessage::noteOn (1, 48, (juce::uint8)100), juce::MidiMessage::noteOn (1, 52, (juce::uint8)100),
+               juce::MidiMessage::noteOn (1, 55, (juce::uint8)100)});
     for (int i = 0; i < 20; ++i)
         runBlock();
     poll->tick();
@@ -128,7 +128,7 @@ TEST_F (EditorStatePollTest, HeldNotesAndChordNamesFollowTheProcessor)
     EXPECT_EQ (toInts (host.events[0].payload["inputNotes"]), processor->getHeldInputNotes());
     EXPECT_EQ (toInts (host.events[0].payload["outputNotes"]), processor->getHeldOutputNotes());
     EXPECT_TRUE (processor->getHeldInputNotes().contains (48));
-    ASSERT_EQ (host.eventNames(), (juce::StringArray { "keyboardStateChanged", "chordsChanged" }));
+    ASSERT_EQ (host.eventNames(), (juce::StringArray{"keyboardStateChanged", "chordsChanged"}));
     EXPECT_EQ (host.events[1].payload["inputChord"], juce::var (getChordName (processor->getHeldInputNotes())));
 
     host.events.clear();
@@ -140,8 +140,8 @@ TEST_F (EditorStatePollTest, ANotePressedAndReleasedWithinOneTickSendsNothing)
 {
     tickPastStart();
 
-    runBlock ({ juce::MidiMessage::noteOn (1, 90, (juce::uint8) 100) });
-    runBlock ({ juce::MidiMessage::noteOff (1, 90) });
+    runBlock ({juce::MidiMessage::noteOn (1, 90, (juce::uint8)100)});
+    runBlock ({juce::MidiMessage::noteOff (1, 90)});
     poll->tick();
 
     EXPECT_TRUE (host.events.empty());
@@ -159,7 +159,7 @@ TEST_F (EditorStatePollTest, AnUpdateFoundTwiceBeforeATickIsOfferedOnceWithTheLa
     poll->tick();
     poll->tick();
 
-    ASSERT_EQ (host.eventNames(), juce::StringArray { "updateStateChanged" });
+    ASSERT_EQ (host.eventNames(), juce::StringArray{"updateStateChanged"});
     EXPECT_EQ (host.events[0].payload["available"], juce::var (true));
     EXPECT_EQ (host.events[0].payload["version"], juce::var ("1.7"));
     EXPECT_EQ (host.events[0].payload["url"], juce::var ("https://kelvane.com/b"));
@@ -172,6 +172,6 @@ TEST_F (EditorStatePollTest, CaptureProgressIsSentWhenTheStateChanges)
     ASSERT_EQ (callAndComplete ("startMidiCapture"), juce::var (true));
     poll->tick();
 
-    ASSERT_EQ (host.eventNames(), juce::StringArray { "midiCaptureChanged" });
-    EXPECT_TRUE (host.events[0].payload["state"].equalsWithSameType ((int) CaptureState::Armed));
+    ASSERT_EQ (host.eventNames(), juce::StringArray{"midiCaptureChanged"});
+    EXPECT_TRUE (host.events[0].payload["state"].equalsWithSameType ((int)CaptureState::Armed));
 }

@@ -34,14 +34,39 @@ int countAllNotesOff (const juce::MidiBuffer& midi)
 
 TEST_F (BridgeTest, RegistersTheThirtyThreeFunctionsInOrder)
 {
-    const juce::StringArray expected {
-        "getPresets", "loadPreset", "savePreset", "deletePreset", "setDefaultPreset", "factoryReset", "importPreset",
-        "exportPreset", "importPresetBundle", "exportPresetBundle", "getCurrentPreset", "panic", "setWindowSize",
-        "getUpdateInfo", "checkForUpdatesManual", "getUIState", "getMidiLearnAssignment", "startMidiLearn",
-        "unlearnMidi", "showAudioMidiSettings", "saveTheme", "saveScrollInput", "noteOn", "noteOff",
-        "saveScrollOutput", "saveKeyboardVisible", "skipUpdate", "downloadUpdate", "openLink", "startMidiCapture",
-        "stopMidiCapture", "resetMidiCapture", "beginMidiDrag"
-    };
+    const juce::StringArray expected{"getPresets",
+                                     "loadPreset",
+                                     "savePreset",
+                                     "deletePreset",
+                                     "setDefaultPreset",
+                                     "factoryReset",
+                                     "importPreset",
+                                     "exportPreset",
+                                     "importPresetBundle",
+                                     "exportPresetBundle",
+                                     "getCurrentPreset",
+                                     "panic",
+                                     "setWindowSize",
+                                     "getUpdateInfo",
+                                     "checkForUpdatesManual",
+                                     "getUIState",
+                                     "getMidiLearnAssignment",
+                                     "startMidiLearn",
+                                     "unlearnMidi",
+                                     "showAudioMidiSettings",
+                                     "saveTheme",
+                                     "saveScrollInput",
+                                     "noteOn",
+                                     "noteOff",
+                                     "saveScrollOutput",
+                                     "saveKeyboardVisible",
+                                     "skipUpdate",
+                                     "downloadUpdate",
+                                     "openLink",
+                                     "startMidiCapture",
+                                     "stopMidiCapture",
+                                     "resetMidiCapture",
+                                     "beginMidiDrag"};
 
     juce::StringArray names;
     for (const auto& function : bridge->getNativeFunctions())
@@ -59,23 +84,15 @@ TEST_F (BridgeTest, MissingArgumentsGiveTheFailureValueAndChangeNothing)
         juce::var failure;
     };
 
-    const std::vector<Case> cases {
-        { "loadPreset", {}, false },
-        { "savePreset", {}, false },
-        { "deletePreset", {}, false },
-        { "setDefaultPreset", {}, false },
-        { "exportPreset", {}, false },
-        { "setWindowSize", {}, false },
-        { "getMidiLearnAssignment", {}, -1 },
-        { "startMidiLearn", {}, false },
-        { "unlearnMidi", {}, false },
-        { "saveTheme", {}, false },
-        { "saveScrollInput", {}, false },
-        { "noteOn", { true, 60 }, false },
-        { "noteOff", { true }, false },
-        { "saveScrollOutput", {}, false },
-        { "saveKeyboardVisible", {}, false },
-        { "openLink", {}, false },
+    const std::vector<Case> cases{
+        {"loadPreset", {}, false},          {"savePreset", {}, false},
+        {"deletePreset", {}, false},        {"setDefaultPreset", {}, false},
+        {"exportPreset", {}, false},        {"setWindowSize", {}, false},
+        {"getMidiLearnAssignment", {}, -1}, {"startMidiLearn", {}, false},
+        {"unlearnMidi", {}, false},         {"saveTheme", {}, false},
+        {"saveScrollInput", {}, false},     {"noteOn", {true, 60}, false},
+        {"noteOff", {true}, false},         {"saveScrollOutput", {}, false},
+        {"saveKeyboardVisible", {}, false}, {"openLink", {}, false},
     };
 
     const auto presetsBefore = processor->presetLibrary.listPresets();
@@ -102,11 +119,11 @@ TEST_F (BridgeTest, MissingArgumentsGiveTheFailureValueAndChangeNothing)
 TEST_F (BridgeTest, ArgumentsOfTheWrongTypeAreConvertedByTheVarRules)
 {
     // A number as a preset name is its decimal text: no such preset.
-    EXPECT_EQ (callAndComplete ("loadPreset", { 42 }), juce::var (false));
+    EXPECT_EQ (callAndComplete ("loadPreset", {42}), juce::var (false));
 
-    EXPECT_EQ (callAndComplete ("saveTheme", { "1" }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("saveTheme", {"1"}), juce::var (true));
     EXPECT_TRUE (processor->uiSettings.themeIsLight.load());
-    EXPECT_EQ (callAndComplete ("saveTheme", { 0 }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("saveTheme", {0}), juce::var (true));
     EXPECT_FALSE (processor->uiSettings.themeIsLight.load());
 
     struct KeyCase
@@ -114,40 +131,40 @@ TEST_F (BridgeTest, ArgumentsOfTheWrongTypeAreConvertedByTheVarRules)
         juce::var argument;
         int stored;
     };
-    for (const auto& c : std::vector<KeyCase> { { "36", 36 },
-                                                { 60.7, 60 },
-                                                { "abc", 0 },
-                                                { 1.0e300, std::numeric_limits<int>::max() },
-                                                { -1.0e300, std::numeric_limits<int>::min() } })
+    for (const auto& c : std::vector<KeyCase>{{"36", 36},
+                                              {60.7, 60},
+                                              {"abc", 0},
+                                              {1.0e300, std::numeric_limits<int>::max()},
+                                              {-1.0e300, std::numeric_limits<int>::min()}})
     {
         SCOPED_TRACE (c.argument.toString());
-        EXPECT_EQ (callAndComplete ("saveScrollInput", { c.argument }), juce::var (true));
+        EXPECT_EQ (callAndComplete ("saveScrollInput", {c.argument}), juce::var (true));
         EXPECT_EQ (processor->uiSettings.lowestVisibleKey.load(), c.stored);
-        EXPECT_EQ (callAndComplete ("saveScrollOutput", { c.argument }), juce::var (true));
+        EXPECT_EQ (callAndComplete ("saveScrollOutput", {c.argument}), juce::var (true));
         EXPECT_EQ (processor->uiSettings.lowestVisibleKeyOutput.load(), c.stored);
     }
 
-    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", { 42 }), juce::var (-1));
-    EXPECT_EQ (callAndComplete ("startMidiLearn", { juce::var (juce::Array<juce::var> { "buffer" }) }), juce::var (false));
+    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", {42}), juce::var (-1));
+    EXPECT_EQ (callAndComplete ("startMidiLearn", {juce::var (juce::Array<juce::var>{"buffer"})}), juce::var (false));
 }
 
 TEST_F (BridgeTest, NotesPressAndReleaseThePageKeyboards)
 {
-    EXPECT_EQ (callAndComplete ("noteOn", { true, 60, 0.8 }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("noteOn", {true, 60, 0.8}), juce::var (true));
     EXPECT_TRUE (processor->inputKeyboardState.isNoteOn (1, 60));
     EXPECT_FALSE (processor->outputKeyboardState.isNoteOn (1, 60));
 
-    EXPECT_EQ (callAndComplete ("noteOff", { true, 60 }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("noteOff", {true, 60}), juce::var (true));
     EXPECT_FALSE (processor->inputKeyboardState.isNoteOn (1, 60));
 
-    EXPECT_EQ (callAndComplete ("noteOn", { false, "64", "0.8" }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("noteOn", {false, "64", "0.8"}), juce::var (true));
     EXPECT_TRUE (processor->outputKeyboardState.isNoteOn (1, 64));
 
     // Out-of-range numbers are ignored or limited rather than overflowing.
-    EXPECT_EQ (callAndComplete ("noteOn", { true, 200, 0.8 }), juce::var (true));
-    EXPECT_EQ (callAndComplete ("noteOn", { true, 1.0e300, 1.0e300 }), juce::var (true));
-    EXPECT_EQ (callAndComplete ("noteOn", { true, 61, "nan" }), juce::var (true));
-    EXPECT_EQ (callAndComplete ("noteOn", { true, 62, 5.0 }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("noteOn", {true, 200, 0.8}), juce::var (true));
+    EXPECT_EQ (callAndComplete ("noteOn", {true, 1.0e300, 1.0e300}), juce::var (true));
+    EXPECT_EQ (callAndComplete ("noteOn", {true, 61, "nan"}), juce::var (true));
+    EXPECT_EQ (callAndComplete ("noteOn", {true, 62, 5.0}), juce::var (true));
     EXPECT_TRUE (processor->inputKeyboardState.isNoteOn (1, 62));
 }
 
@@ -160,9 +177,9 @@ TEST_F (BridgeTest, UiStateCarriesTheSettingsAndWhetherThePageOffersItsResizeCor
     processor->uiSettings.windowSizePercent = 250;
 
     const auto state = callAndComplete ("getUIState");
-    EXPECT_EQ (propertyNames (state), (juce::StringArray { "themeIsLight", "keyboardVisible", "lowestVisibleKey",
-                                                           "outputLowestVisibleKey", "windowSizePercent",
-                                                           "showResizeHandle" }));
+    EXPECT_EQ (propertyNames (state),
+               (juce::StringArray{"themeIsLight", "keyboardVisible", "lowestVisibleKey", "outputLowestVisibleKey",
+                                  "windowSizePercent", "showResizeHandle"}));
     EXPECT_EQ (state["themeIsLight"], juce::var (true));
     EXPECT_EQ (state["keyboardVisible"], juce::var (false));
     EXPECT_EQ (state["lowestVisibleKey"], juce::var (36));
@@ -178,24 +195,24 @@ TEST_F (BridgeTest, UiStateCarriesTheSettingsAndWhetherThePageOffersItsResizeCor
 TEST_F (BridgeTest, KeyboardVisibilityIsSavedAndResizesTheWindowAtOnce)
 {
     processor->uiSettings.windowSizePercent = 150;
-    EXPECT_EQ (callAndComplete ("saveKeyboardVisible", { false }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("saveKeyboardVisible", {false}), juce::var (true));
 
     EXPECT_FALSE (processor->uiSettings.keyboardVisible.load());
     EXPECT_TRUE (processor->uiSettings.uiStateFile.loadFileAsString().contains ("KeyboardVisible=\"0\""));
-    EXPECT_EQ (host.appliedPercents, std::vector<int> { 150 });
+    EXPECT_EQ (host.appliedPercents, std::vector<int>{150});
 }
 
 TEST_F (BridgeTest, WindowSizeIsAppliedAfterTheCallAndOnlyWhileTheBridgeLives)
 {
-    EXPECT_EQ (callAndComplete ("setWindowSize", { "150" }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("setWindowSize", {"150"}), juce::var (true));
     EXPECT_TRUE (host.appliedPercents.empty());
     dispatchPendingMessages();
-    EXPECT_EQ (host.appliedPercents, std::vector<int> { 150 });
+    EXPECT_EQ (host.appliedPercents, std::vector<int>{150});
 
-    EXPECT_EQ (callAndComplete ("setWindowSize", { 60 }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("setWindowSize", {60}), juce::var (true));
     bridge.reset();
     dispatchPendingMessages();
-    EXPECT_EQ (host.appliedPercents, std::vector<int> { 150 });
+    EXPECT_EQ (host.appliedPercents, std::vector<int>{150});
 }
 
 TEST_F (BridgeTest, LinksOpenOnlyWebAddresses)
@@ -206,17 +223,17 @@ TEST_F (BridgeTest, LinksOpenOnlyWebAddresses)
         bool opens;
     };
 
-    for (const auto& c : std::vector<Case> { { "https://kelvane.com/help/", true },
-                                             { "http://kelvane.com/", true },
-                                             { "file:///etc/passwd", false },
-                                             { "javascript:alert(1)", false },
-                                             { "/usr/bin/xterm", false },
-                                             { "https://kelvane.com/$(reboot)", false },
-                                             { "", false } })
+    for (const auto& c : std::vector<Case>{{"https://kelvane.com/help/", true},
+                                           {"http://kelvane.com/", true},
+                                           {"file:///etc/passwd", false},
+                                           {"javascript:alert(1)", false},
+                                           {"/usr/bin/xterm", false},
+                                           {"https://kelvane.com/$(reboot)", false},
+                                           {"", false}})
     {
         SCOPED_TRACE (c.address);
         host.openedAddresses.clear();
-        EXPECT_EQ (callAndComplete ("openLink", { c.address }), juce::var (c.opens));
+        EXPECT_EQ (callAndComplete ("openLink", {c.address}), juce::var (c.opens));
         EXPECT_EQ (host.openedAddresses.size(), c.opens ? 1 : 0);
     }
 }
@@ -239,27 +256,27 @@ TEST_F (BridgeTest, PresetOperationsReportTheirEventsInOrder)
 {
     EXPECT_EQ (callAndComplete ("getCurrentPreset"), juce::var ("Piano Chords"));
 
-    EXPECT_EQ (callAndComplete ("savePreset", { "My Chords" }), juce::var (true));
-    EXPECT_EQ (host.eventNames(), (juce::StringArray { "presetListChanged", "currentPresetChanged" }));
+    EXPECT_EQ (callAndComplete ("savePreset", {"My Chords"}), juce::var (true));
+    EXPECT_EQ (host.eventNames(), (juce::StringArray{"presetListChanged", "currentPresetChanged"}));
     EXPECT_EQ (host.events[1].payload, juce::var ("My Chords"));
     EXPECT_TRUE (host.events[0].payload.getArray()->contains ("My Chords"));
     EXPECT_EQ (callAndComplete ("getCurrentPreset"), juce::var ("My Chords"));
 
     host.events.clear();
-    EXPECT_EQ (callAndComplete ("loadPreset", { "Piano Chords" }), juce::var (true));
-    EXPECT_EQ (host.eventNames(), juce::StringArray { "currentPresetChanged" });
+    EXPECT_EQ (callAndComplete ("loadPreset", {"Piano Chords"}), juce::var (true));
+    EXPECT_EQ (host.eventNames(), juce::StringArray{"currentPresetChanged"});
 
     host.events.clear();
-    EXPECT_EQ (callAndComplete ("loadPreset", { "No Such Preset" }), juce::var (false));
+    EXPECT_EQ (callAndComplete ("loadPreset", {"No Such Preset"}), juce::var (false));
     EXPECT_TRUE (host.events.empty());
     EXPECT_EQ (callAndComplete ("getCurrentPreset"), juce::var ("Piano Chords"));
 
-    EXPECT_EQ (callAndComplete ("deletePreset", { "My Chords" }), juce::var (true));
-    EXPECT_EQ (host.eventNames(), juce::StringArray { "presetListChanged" });
+    EXPECT_EQ (callAndComplete ("deletePreset", {"My Chords"}), juce::var (true));
+    EXPECT_EQ (host.eventNames(), juce::StringArray{"presetListChanged"});
 
     host.events.clear();
     EXPECT_EQ (callAndComplete ("factoryReset"), juce::var (true));
-    EXPECT_EQ (host.eventNames(), (juce::StringArray { "presetListChanged", "currentPresetChanged" }));
+    EXPECT_EQ (host.eventNames(), (juce::StringArray{"presetListChanged", "currentPresetChanged"}));
     EXPECT_EQ (callAndComplete ("getCurrentPreset"), juce::var ("Factory Default"));
 
     const auto names = callAndComplete ("getPresets");
@@ -281,17 +298,17 @@ TEST_F (BridgeTest, FileDialogsOpenAtOnceAndImportWhenAFileIsChosen)
     const auto outside = home.getChildFile ("Outside.xml");
     ASSERT_TRUE (outside.replaceWithText (processor->stateDocument.createPresetDocument()));
     host.chooseFile (outside);
-    EXPECT_EQ (host.eventNames(), juce::StringArray { "presetListChanged" });
+    EXPECT_EQ (host.eventNames(), juce::StringArray{"presetListChanged"});
     EXPECT_TRUE (processor->presetLibrary.listPresets().contains ("Outside"));
 
-    EXPECT_EQ (callAndComplete ("exportPreset", { "Outside" }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("exportPreset", {"Outside"}), juce::var (true));
     EXPECT_EQ (host.dialogs.back().title, "Export Preset");
     EXPECT_TRUE (host.dialogs.back().saving);
     const auto exported = home.getChildFile ("exported");
     host.chooseFile (exported);
     EXPECT_EQ (exported.loadFileAsString(), outside.loadFileAsString());
 
-    EXPECT_EQ (callAndComplete ("exportPreset", { "Nothing Like This" }), juce::var (false));
+    EXPECT_EQ (callAndComplete ("exportPreset", {"Nothing Like This"}), juce::var (false));
     EXPECT_EQ (host.dialogs.size(), 2u);
 
     EXPECT_EQ (callAndComplete ("exportPresetBundle"), juce::var (true));
@@ -315,29 +332,29 @@ TEST_F (BridgeTest, BundleExportWithNothingToExportOpensNoDialog)
     for (const auto& name : processor->presetLibrary.listPresets())
         processor->presetLibrary.deletePreset (name);
 
-    EXPECT_EQ (callAndComplete ("exportPresetBundle", { juce::var (juce::Array<juce::var>()) }), juce::var (false));
+    EXPECT_EQ (callAndComplete ("exportPresetBundle", {juce::var (juce::Array<juce::var>())}), juce::var (false));
     EXPECT_TRUE (host.dialogs.empty());
 }
 
 TEST_F (BridgeTest, MidiLearnTakesParameterIdsNotRelayNames)
 {
-    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", { "limitrange" }), juce::var (-1));
-    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", { "limrange" }), juce::var (-1));
-    EXPECT_EQ (callAndComplete ("startMidiLearn", { "limitrange" }), juce::var (false));
+    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", {"limitrange"}), juce::var (-1));
+    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", {"limrange"}), juce::var (-1));
+    EXPECT_EQ (callAndComplete ("startMidiLearn", {"limitrange"}), juce::var (false));
 
     processor->lastReceivedController = 7;
-    EXPECT_EQ (callAndComplete ("startMidiLearn", { "limrange" }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("startMidiLearn", {"limrange"}), juce::var (true));
     EXPECT_EQ (processor->lastReceivedController.load(), -1);
 
     // Nothing assigned yet: unlearning fails and the learn stays armed.
-    EXPECT_EQ (callAndComplete ("unlearnMidi", { "limrange" }), juce::var (false));
+    EXPECT_EQ (callAndComplete ("unlearnMidi", {"limrange"}), juce::var (false));
     EXPECT_EQ (bridge->midiLearnSession.pendingLearnParameter, "limrange");
 
     processor->midiLearn.setControllerAssignment (30, "limrange");
-    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", { "limrange" }), juce::var (30));
-    EXPECT_EQ (callAndComplete ("unlearnMidi", { "limrange" }), juce::var (true));
+    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", {"limrange"}), juce::var (30));
+    EXPECT_EQ (callAndComplete ("unlearnMidi", {"limrange"}), juce::var (true));
     EXPECT_TRUE (bridge->midiLearnSession.pendingLearnParameter.isEmpty());
-    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", { "limrange" }), juce::var (-1));
+    EXPECT_EQ (callAndComplete ("getMidiLearnAssignment", {"limrange"}), juce::var (-1));
 }
 
 TEST_F (BridgeTest, CaptureFunctionsDriveTheRecorderAndAnEmptyCaptureCannotBeDragged)
@@ -345,10 +362,11 @@ TEST_F (BridgeTest, CaptureFunctionsDriveTheRecorderAndAnEmptyCaptureCannotBeDra
     auto& recorder = processor->getCaptureRecorder();
 
     EXPECT_EQ (callAndComplete ("startMidiCapture"), juce::var (true));
-    EXPECT_EQ (recorder.getCaptureStatus().state, (int) CaptureState::Armed);
-    EXPECT_EQ (callAndComplete ("stopMidiCapture"), juce::var (recorder.getCaptureStatus().state == (int) CaptureState::Ready));
+    EXPECT_EQ (recorder.getCaptureStatus().state, (int)CaptureState::Armed);
+    EXPECT_EQ (callAndComplete ("stopMidiCapture"),
+               juce::var (recorder.getCaptureStatus().state == (int)CaptureState::Ready));
     EXPECT_EQ (callAndComplete ("resetMidiCapture"), juce::var (true));
-    EXPECT_EQ (recorder.getCaptureStatus().state, (int) CaptureState::Idle);
+    EXPECT_EQ (recorder.getCaptureStatus().state, (int)CaptureState::Idle);
 
     EXPECT_EQ (callAndComplete ("beginMidiDrag"), juce::var (false));
     dispatchPendingMessages();
@@ -362,11 +380,12 @@ TEST_F (BridgeTest, TheDeviceDialogIsTheHostsToShow)
 
 TEST_F (BridgeTest, UpdateOffersArriveFromAManualCheckAndCanBeSkippedOrOpened)
 {
-    TestVersionServer server ([] (const TestVersionServer::Request&)
-    {
-        return TestVersionServer::Reply::answer (
-            R"({"success": true, "latest_version": "1.6", "update_url": "https://kelvane.com/trevanta"})");
-    });
+    TestVersionServer server (
+        [] (const TestVersionServer::Request&)
+        {
+            return TestVersionServer::Reply::answer (
+                R"({"success": true, "latest_version": "1.6", "update_url": "https://kelvane.com/trevanta"})");
+        });
     bridge = std::make_unique<PageBridge> (*processor, host, false, server.getAddress());
 
     EXPECT_EQ (callAndComplete ("getUpdateInfo")["available"], juce::var (false));
@@ -378,7 +397,7 @@ TEST_F (BridgeTest, UpdateOffersArriveFromAManualCheckAndCanBeSkippedOrOpened)
             function.body ({}, [answer] (juce::var value) { *answer = value; });
 
     ASSERT_TRUE (runMessagesUntil ([&] { return answer->has_value() && bridge->updateNotificationPending; }));
-    EXPECT_EQ (propertyNames (**answer), (juce::StringArray { "success", "available", "version", "url" }));
+    EXPECT_EQ (propertyNames (**answer), (juce::StringArray{"success", "available", "version", "url"}));
     EXPECT_EQ ((**answer)["success"], juce::var (true));
     EXPECT_EQ ((**answer)["available"], juce::var (true));
     EXPECT_EQ ((**answer)["version"], juce::var ("1.6"));
@@ -389,7 +408,7 @@ TEST_F (BridgeTest, UpdateOffersArriveFromAManualCheckAndCanBeSkippedOrOpened)
     EXPECT_EQ (info["url"], juce::var ("https://kelvane.com/trevanta"));
 
     EXPECT_EQ (callAndComplete ("downloadUpdate"), juce::var (true));
-    EXPECT_EQ (host.openedAddresses, juce::StringArray { "https://kelvane.com/trevanta" });
+    EXPECT_EQ (host.openedAddresses, juce::StringArray{"https://kelvane.com/trevanta"});
 
     EXPECT_EQ (callAndComplete ("skipUpdate"), juce::var (true));
     EXPECT_EQ (getSkippedVersion(), "1.6");

@@ -31,7 +31,8 @@ protected:
 
     bool waitForPage()
     {
-        return waitUntilTrueInPage (editor->getWebView(), "Juce.backend !== null && Juce.sliders.get('insplit').hasValue");
+        return waitUntilTrueInPage (editor->getWebView(),
+                                    "Juce.backend !== null && Juce.sliders.get('insplit').hasValue");
     }
 
     std::unique_ptr<TrevantaAudioProcessorEditor> editor;
@@ -56,20 +57,20 @@ TEST_F (EditorWindowTest, ThePageLoadsFromTheArchiveAndTalksToTheProcessor)
     const auto insplit = processor->getParameterSet().inputSplit;
     EXPECT_EQ (evaluateInPage (view, "Juce.sliders.get('insplit').hasProperties"), juce::var (true));
     EXPECT_EQ (evaluateInPage (view, "Juce.sliders.get('insplit').properties.end"), juce::var (127));
-    EXPECT_EQ ((int) evaluateInPage (view, "Juce.sliders.get('insplit').value").value_or (-1), insplit->get());
+    EXPECT_EQ ((int)evaluateInPage (view, "Juce.sliders.get('insplit').value").value_or (-1), insplit->get());
     EXPECT_TRUE (waitUntilTrueInPage (view, "Juce.combos.get('quantizescale').properties.choices.length > 1"));
 
     // A parameter moved on the native side reaches the page's control.
     const int moved = insplit->get() == 40 ? 41 : 40;
-    insplit->setValueNotifyingHost (insplit->convertTo0to1 ((float) moved));
+    insplit->setValueNotifyingHost (insplit->convertTo0to1 ((float)moved));
     EXPECT_TRUE (waitUntilTrueInPage (view, "Juce.sliders.get('insplit').value === " + juce::String (moved)));
 
     // A note played through the processor is announced to the page.
     ASSERT_TRUE (evaluateInPage (view, "window.seenKeyboards = []; window.__JUCE__.backend.addEventListener("
-                                 "'keyboardStateChanged', p => window.seenKeyboards.push(p)); true")
+                                       "'keyboardStateChanged', p => window.seenKeyboards.push(p)); true")
                      .has_value());
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100), 0);
     juce::AudioBuffer<float> audio (2, 512);
     processor->processBlock (audio, midi);
     EXPECT_TRUE (waitUntilTrueInPage (view, "window.seenKeyboards.some(p => p.inputNotes.includes(36))"));
@@ -84,8 +85,8 @@ TEST_F (EditorWindowTest, OpensAtTheStoredSizeKeptInRange)
         int width, height;
     };
 
-    for (const auto& c : { Case { 100, true, 920, 664 }, Case { 150, false, 1380, 780 }, Case { 60, true, 920, 664 },
-                           Case { 300, true, 1840, 1328 } })
+    for (const auto& c : {Case{100, true, 920, 664}, Case{150, false, 1380, 780}, Case{60, true, 920, 664},
+                          Case{300, true, 1840, 1328}})
     {
         SCOPED_TRACE (c.storedPercent);
         processor->uiSettings.windowSizePercent = c.storedPercent;
@@ -113,10 +114,11 @@ TEST_F (EditorWindowTest, SizesFromThePageAndFromTheHostAreClampedAndStored)
         int width;
     };
 
-    for (const auto& c : { Case { 250, 200, 1840 }, Case { 60, 75, 690 }, Case { 133, 133, 1224 } })
+    for (const auto& c : {Case{250, 200, 1840}, Case{60, 75, 690}, Case{133, 133, 1224}})
     {
         SCOPED_TRACE (c.requested);
-        ASSERT_TRUE (evaluateInPage (view, "Juce.callNative('setWindowSize', " + juce::String (c.requested) + "); true").has_value());
+        ASSERT_TRUE (evaluateInPage (view, "Juce.callNative('setWindowSize', " + juce::String (c.requested) + "); true")
+                         .has_value());
         EXPECT_TRUE (runMessagesUntil ([&] { return editor->getWidth() == c.width; }));
         EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), c.stored);
     }

@@ -8,7 +8,7 @@ const juce::File pageFolder (TREVANTA_PAGE_DIR);
 
 juce::MemoryBlock toBlock (const std::vector<std::byte>& bytes)
 {
-    return { bytes.data(), bytes.size() };
+    return {bytes.data(), bytes.size()};
 }
 
 juce::MemoryBlock sourceFile (const juce::String& name)
@@ -34,10 +34,10 @@ TEST_F (PageResourcesTest, TheArchiveHoldsExactlyThePageItsIconsAndItsFonts)
         names.add (archive->getEntry (i)->filename);
     names.sort (false);
 
-    EXPECT_EQ (names, (juce::StringArray { "favicon-dark.png", "favicon-light.png", "fonts/", "fonts/inter-400.woff2",
-                                           "fonts/inter-500.woff2", "fonts/inter-600.woff2", "fonts/inter-700.woff2",
-                                           "fonts/inter-800.woff2", "fonts/montserrat-400.woff2",
-                                           "fonts/montserrat-700.woff2", "fonts/montserrat-800.woff2", "index.html" }));
+    EXPECT_EQ (names, (juce::StringArray{"favicon-dark.png", "favicon-light.png", "fonts/", "fonts/inter-400.woff2",
+                                         "fonts/inter-500.woff2", "fonts/inter-600.woff2", "fonts/inter-700.woff2",
+                                         "fonts/inter-800.woff2", "fonts/montserrat-400.woff2",
+                                         "fonts/montserrat-700.woff2", "fonts/montserrat-800.woff2", "index.html"}));
 }
 
 TEST_F (PageResourcesTest, FilesAreServedByTheirExactNames)
@@ -50,24 +50,24 @@ TEST_F (PageResourcesTest, FilesAreServedByTheirExactNames)
     };
 
     const Case cases[] = {
-        { "/", "index.html", "text/html" },
-        { "/index.html", "index.html", "text/html" },
-        { "/favicon-dark.png", "favicon-dark.png", "image/png" },
-        { "/favicon-light.png", "favicon-light.png", "image/png" },
-        { "/fonts/inter-400.woff2", "fonts/inter-400.woff2", "font/woff2" },
-        { "/fonts/montserrat-800.woff2", "fonts/montserrat-800.woff2", "font/woff2" },
-        { "/FONTS/inter-400.woff2", nullptr, "" },
-        { "/fonts/INTER-400.woff2", nullptr, "" },
-        { "/Index.html", nullptr, "" },
-        { "/index.html?theme=light", nullptr, "" },
-        { "/index.html#top", nullptr, "" },
-        { "/fonts%2Finter-400.woff2", nullptr, "" },
-        { "/./index.html", nullptr, "" },
-        { "/fonts/../index.html", nullptr, "" },
-        { "//index.html", nullptr, "" },
-        { "index.html", nullptr, "" },
-        { "", nullptr, "" },
-        { "/missing.js", nullptr, "" },
+        {"/", "index.html", "text/html"},
+        {"/index.html", "index.html", "text/html"},
+        {"/favicon-dark.png", "favicon-dark.png", "image/png"},
+        {"/favicon-light.png", "favicon-light.png", "image/png"},
+        {"/fonts/inter-400.woff2", "fonts/inter-400.woff2", "font/woff2"},
+        {"/fonts/montserrat-800.woff2", "fonts/montserrat-800.woff2", "font/woff2"},
+        {"/FONTS/inter-400.woff2", nullptr, ""},
+        {"/fonts/INTER-400.woff2", nullptr, ""},
+        {"/Index.html", nullptr, ""},
+        {"/index.html?theme=light", nullptr, ""},
+        {"/index.html#top", nullptr, ""},
+        {"/fonts%2Finter-400.woff2", nullptr, ""},
+        {"/./index.html", nullptr, ""},
+        {"/fonts/../index.html", nullptr, ""},
+        {"//index.html", nullptr, ""},
+        {"index.html", nullptr, ""},
+        {"", nullptr, ""},
+        {"/missing.js", nullptr, ""},
     };
 
     for (const auto& c : cases)
@@ -92,7 +92,7 @@ TEST_F (PageResourcesTest, EveryRequestGetsItsOwnCopy)
     const auto second = providePageResource (archive.get(), "/");
     ASSERT_TRUE (first.has_value() && second.has_value());
 
-    first->data[0] = std::byte { 0 };
+    first->data[0] = std::byte{0};
     EXPECT_TRUE (toBlock (second->data) == sourceFile ("index.html"));
 }
 
@@ -104,10 +104,10 @@ TEST_F (PageResourcesTest, NothingIsServedWithoutAnArchive)
 TEST (PageMimeType, ChosenByTheEndingWithoutRegardToCase)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "index.html", "text/html" },    { "PAGE.HTML", "text/html" },      { "app.js", "text/javascript" },
-        { "style.css", "text/css" },      { "icon.svg", "image/svg+xml" },   { "icon.PNG", "image/png" },
-        { "f.woff2", "font/woff2" },      { "f.woff", "text/plain" },        { "notes.txt", "text/plain" },
-        { "fonts/", "text/plain" },       { "html", "text/plain" },          { "page.html.gz", "text/plain" },
+        {"index.html", "text/html"}, {"PAGE.HTML", "text/html"},    {"app.js", "text/javascript"},
+        {"style.css", "text/css"},   {"icon.svg", "image/svg+xml"}, {"icon.PNG", "image/png"},
+        {"f.woff2", "font/woff2"},   {"f.woff", "text/plain"},      {"notes.txt", "text/plain"},
+        {"fonts/", "text/plain"},    {"html", "text/plain"},        {"page.html.gz", "text/plain"},
     };
 
     for (const auto& [name, mimeType] : cases)

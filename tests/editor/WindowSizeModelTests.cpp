@@ -13,8 +13,8 @@ TEST (WindowSizeModel, SizesScaleTheBaseSizeOfEachKeyboardState)
         int width, height;
     };
 
-    for (const auto& c : { Case { 100, true, 920, 664 }, Case { 150, false, 1380, 780 }, Case { 75, true, 690, 498 },
-                           Case { 75, false, 690, 390 }, Case { 200, true, 1840, 1328 }, Case { 133, true, 1224, 883 } })
+    for (const auto& c : {Case{100, true, 920, 664}, Case{150, false, 1380, 780}, Case{75, true, 690, 498},
+                          Case{75, false, 690, 390}, Case{200, true, 1840, 1328}, Case{133, true, 1224, 883}})
     {
         SCOPED_TRACE (juce::String (c.percent) + (c.keyboardVisible ? " shown" : " hidden"));
         EXPECT_EQ (getSizeForPercent (c.percent, c.keyboardVisible), juce::Rectangle<int> (c.width, c.height));
@@ -29,16 +29,16 @@ TEST (WindowSizeModel, SizesScaleTheBaseSizeOfEachKeyboardState)
 
 TEST (WindowSizeModel, PercentagesStayInRange)
 {
-    const std::pair<int, int> opening[] = { { 60, 100 }, { 74, 100 }, { 75, 75 }, { 150, 150 }, { 200, 200 },
-                                            { 250, 200 }, { 100000, 200 }, { -5, 100 } };
+    const std::pair<int, int> opening[] = {{60, 100},  {74, 100},  {75, 75},      {150, 150},
+                                           {200, 200}, {250, 200}, {100000, 200}, {-5, 100}};
     for (const auto& [stored, opened] : opening)
         EXPECT_EQ (getOpeningPercent (stored), opened) << stored;
 
-    const std::pair<int, int> clamped[] = { { 60, 75 }, { 250, 200 }, { 120, 120 } };
+    const std::pair<int, int> clamped[] = {{60, 75}, {250, 200}, {120, 120}};
     for (const auto& [given, applied] : clamped)
         EXPECT_EQ (clampPercent (given), applied) << given;
 
-    const std::pair<int, int> fromWidth[] = { { 1380, 150 }, { 920, 100 }, { 925, 101 }, { 100, 75 }, { 5000, 200 } };
+    const std::pair<int, int> fromWidth[] = {{1380, 150}, {920, 100}, {925, 101}, {100, 75}, {5000, 200}};
     for (const auto& [width, percent] : fromWidth)
         EXPECT_EQ (getPercentForWidth (width), percent) << width;
 }

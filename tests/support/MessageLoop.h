@@ -20,13 +20,13 @@ inline void dispatchPendingMessages()
 // Runs the message loop until the condition holds or the time is up.
 template <typename Condition> bool runMessagesUntil (Condition condition, int timeoutMs = 15000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() > deadline)
             return false;
 
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+        if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
     }
     return true;

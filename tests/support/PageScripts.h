@@ -13,7 +13,7 @@ inline std::optional<juce::var> evaluateInPage (juce::WebBrowserComponent& view,
     auto result = std::make_shared<std::optional<Result>>();
     view.evaluateJavascript (script, [result] (Result r) { *result = std::move (r); });
 
-    if (! runMessagesUntil ([&] { return result->has_value(); }, 10000))
+    if (!runMessagesUntil ([&] { return result->has_value(); }, 10000))
         return std::nullopt;
 
     if (const auto* value = (*result)->getResult())
@@ -26,11 +26,11 @@ inline std::optional<juce::var> evaluateInPage (juce::WebBrowserComponent& view,
 inline bool waitUntilTrueInPage (juce::WebBrowserComponent& view, const juce::String& expression, int timeoutMs = 30000)
 {
     const auto script = "(function () { try { return Boolean(" + expression + "); } catch (e) { return false; } })()";
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (juce::Time::getMillisecondCounter() < deadline)
     {
         const auto value = evaluateInPage (view, script);
-        if (value.has_value() && (bool) *value)
+        if (value.has_value() && (bool)*value)
             return true;
 
         runMessagesUntil ([] { return false; }, 20);
