@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 // Cost of one processBlock call at 48000 Hz with 512-sample blocks, per block
@@ -131,6 +133,12 @@ BENCHMARK (denseStream)->Arg (0)->Arg (1);
 
 int main (int argc, char** argv)
 {
+    // The processor installs factory presets on construction: keep them out of
+    // the real user's folders.
+    std::string home = "/tmp/trevanta-bench-home-XXXXXX";
+    if (mkdtemp (home.data()) != nullptr)
+        setenv ("HOME", home.c_str(), 1);
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

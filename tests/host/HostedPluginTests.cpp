@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 // Loads the built Trevanta.vst3 the way a host does and plays MIDI through it.
@@ -71,6 +72,16 @@ protected:
     }
 
     juce::AudioProcessorParameter* parameter (int index) { return plugin->getParameters()[index]; }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+            instance->prepareToPlay (48000.0, 512);
+        return instance;
+    }
 
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
@@ -155,5 +166,91 @@ TEST_F (HostedTrevanta, PanicEndsEverySoundingNoteOnEveryChannel)
         if ((e.status & 0xf0) == 0x80)
             ++noteOffs;
     EXPECT_EQ (noteOffs, 3 * 16);
+}
+// The host's state wraps the plug-in's own block (its state document, a zero
+// byte, then the wrapper's data) in base64 inside the host's XML.
+struct WrappedState
+{
+    std::unique_ptr<juce::XmlElement> hostXml;
+    juce::MemoryBlock component;
+
+    explicit WrappedState (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock block;
+        instance.getStateInformation (block);
+        hostXml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        if (hostXml != nullptr)
+            if (auto* child = hostXml->getChildByName ("IComponent"))
+                component.fromBase64Encoding (child->getAllSubText());
+    }
+
+    size_t documentLength() const
+    {
+        const auto* bytes = static_cast<const char*> (component.getData());
+        return (size_t) (std::find (bytes, bytes + component.getSize(), '\0') - bytes);
+    }
+
+    juce::String document() const
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (component.getData()), (int) documentLength());
+    }
+
+    juce::MemoryBlock withDocument (const juce::String& text) const
+    {
+        juce::MemoryOutputStream replaced;
+        replaced.writeString (text);
+        const auto rest = documentLength() + 1;
+        if (rest < component.getSize())
+            replaced.write (static_cast<const char*> (component.getData()) + rest, component.getSize() - rest);
+
+        juce::XmlElement copy (*hostXml);
+        copy.getChildByName ("IComponent")->deleteAllTextElements();
+        copy.getChildByName ("IComponent")->addTextElement (replaced.getMemoryBlock().toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (copy, block);
+        return block;
+    }
+};
+
+TEST_F (HostedTrevanta, AFreshInstanceRestoresSavedParametersAndAssignments)
+{
+    // Values on the parameters' own steps, so that they survive unchanged.
+    const std::pair<int, float> changes[] = { { 2, 72.0f / 127.0f }, { 3, 0.5f },          { 7, 4.0f / 11.0f },
+                                              { 9, 0.75f },          { 15, 100.0f / 127.0f }, { 17, 1.0f } };
+    for (auto [index, value] : changes)
+        parameter (index)->setValueNotifyingHost (value);
+    run ({});
+
+    const WrappedState saved (*plugin);
+    ASSERT_NE (saved.hostXml, nullptr);
+    ASSERT_TRUE (saved.document().startsWith ("<?xml")) << saved.document();
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    juce::MemoryBlock block;
+    plugin->getStateInformation (block);
+    restored->setStateInformation (block.getData(), (int) block.getSize());
+    for (int i = 0; i < 18; ++i)
+        EXPECT_NEAR (restored->getParameters()[i]->getValue(), parameter (i)->getValue(), 1e-6f) << i;
+
+    auto document = juce::parseXML (saved.document());
+    ASSERT_NE (document, nullptr);
+    auto* link = document->createNewChildElement ("MidiLink");
+    link->setAttribute ("cc", 74);
+    link->setAttribute ("param", "buffer");
+    const auto withLink = saved.withDocument (document->toString());
+
+    auto learned = createInstance();
+    ASSERT_NE (learned, nullptr);
+    learned->setStateInformation (withLink.getData(), (int) withLink.getSize());
+    EXPECT_TRUE (WrappedState (*learned).document().contains ("<MidiLink cc=\"74\" param=\"buffer\"/>"))
+        << WrappedState (*learned).document();
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 127), 0);
+    juce::AudioBuffer<float> audio (2, 512);
+    learned->processBlock (audio, midi);
+    learned->processBlock (audio, midi);
+    EXPECT_NEAR (learned->getParameters()[9]->getValue(), 1.0f, 1e-6f);
 }
 } // namespace

@@ -6,14 +6,19 @@ program="$1"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
-"$(dirname "$0")/../../scripts/recent-update-check" "$home"
-
+# The program runs in a process group of its own, so that stopping it also
+# stops the web view's helper process.
 HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    "$1" &
+    setsid "$1" &
     pid=$!
     sleep 8
     if ! kill -0 "$pid" 2>/dev/null; then
         wait "$pid"; echo "the standalone program exited early with status $?"; exit 1
     fi
-    kill "$pid"; wait "$pid" 2>/dev/null || true
+    kill -TERM -- "-$pid"
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        kill -0 -- "-$pid" 2>/dev/null || break
+        sleep 0.5
+    done
+    kill -KILL -- "-$pid" 2>/dev/null || true
     echo "the standalone program stayed up"' stays-up "$program"
