@@ -6,6 +6,10 @@ program="$1"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
+# A fresh home has no record of an update check; say one just ran, so that
+# the program's automatic check stays off the network.
+"$(dirname "$0")/../../scripts/recent-update-check" "$home"
+
 # The program runs in a process group of its own, so that stopping it also
 # stops the web view's helper process.
 HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
