@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessageLoop.h"
 #include "update/UpdateChecker.h"
 
 #include <gtest/gtest.h>
@@ -9,30 +10,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-namespace juce::detail
-{
-// JUCE's own step of the message loop. The program builds with modal loops
-// off, which removes MessageManager::runDispatchLoopUntil, so the tests run the
-// loop with the step it is made of.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce::detail
-
-// Runs the message loop until the condition holds or the time is up.
-template <typename Condition> bool runMessagesUntil (Condition condition, int timeoutMs = 15000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-
-        if (!juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-    return true;
-}
 
 // What a check handed to its callbacks, and on which thread. Copies share the
 // record, so a check's callbacks may outlive the copy that started it.
