@@ -133,8 +133,8 @@ juce::File writeCaptureMidiFile (const CaptureSnapshot& snapshot, juce::String* 
     }
 
     juce::MemoryOutputStream bytes;
-    const bool written = makeCaptureMidiFile (snapshot).writeTo (bytes, 1)
-                         && out.write (bytes.getData(), bytes.getDataSize());
+    const bool written =
+        makeCaptureMidiFile (snapshot).writeTo (bytes, 1) && out.write (bytes.getData(), bytes.getDataSize());
     out.flush();
     // The stream does not report a short write out of its buffer; the file's size does.
     if (! written || out.getStatus().failed() || file.getSize() != (juce::int64) bytes.getDataSize())

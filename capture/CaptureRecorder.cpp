@@ -63,9 +63,9 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
         block.denominator = std::max (1, host.timeSignature->denominator);
     }
 
-    if (entryState == (int) CaptureState::Recording
-        && (tempoMarks.empty() || ! juce::exactlyEqual (block.bpm, captureBpm) || block.numerator != captureNumerator
-            || block.denominator != captureDenominator))
+    if (entryState == (int) CaptureState::Recording &&
+        (tempoMarks.empty() || ! juce::exactlyEqual (block.bpm, captureBpm) || block.numerator != captureNumerator ||
+         block.denominator != captureDenominator))
         tempoMarks.push_back (block);
 
     const double rate = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
@@ -196,8 +196,8 @@ CaptureStatus CaptureRecorder::getCaptureStatus() const noexcept
     CaptureStatus status;
     status.state = captureState.load (std::memory_order_acquire);
     status.eventCount = capturedEventCount.load (std::memory_order_relaxed);
-    status.lengthSeconds = (double) captureLengthSamples.load (std::memory_order_relaxed)
-                           / captureSampleRate.load (std::memory_order_relaxed);
+    status.lengthSeconds = (double) captureLengthSamples.load (std::memory_order_relaxed) /
+                           captureSampleRate.load (std::memory_order_relaxed);
     return status;
 }
 

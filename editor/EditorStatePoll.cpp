@@ -51,8 +51,8 @@ void EditorStatePoll::checkKeyboards()
 
     lastInputNotes = in;
     lastOutputNotes = out;
-    host.emitToPage ("keyboardStateChanged", makePayloadObject ({{"inputNotes", makePayloadArray (in)},
-                                                                 {"outputNotes", makePayloadArray (out)}}));
+    host.emitToPage ("keyboardStateChanged", makePayloadObject ({ { "inputNotes", makePayloadArray (in) },
+                                                                  { "outputNotes", makePayloadArray (out) } }));
 
     const auto inName = getChordName (in);
     const auto outName = getChordName (out);
@@ -61,7 +61,7 @@ void EditorStatePoll::checkKeyboards()
 
     lastInputChord = inName;
     lastOutputChord = outName;
-    host.emitToPage ("chordsChanged", makePayloadObject ({{"inputChord", inName}, {"outputChord", outName}}));
+    host.emitToPage ("chordsChanged", makePayloadObject ({ { "inputChord", inName }, { "outputChord", outName } }));
 }
 
 void EditorStatePoll::checkCapture()
@@ -74,18 +74,18 @@ void EditorStatePoll::checkCapture()
     lastCaptureState = status.state;
     lastCaptureEventCount = status.eventCount;
     lastCaptureLengthSeconds = status.lengthSeconds;
-    host.emitToPage ("midiCaptureChanged", makePayloadObject ({{"state", status.state},
-                                                               {"eventCount", status.eventCount},
-                                                               {"lengthSeconds", status.lengthSeconds}}));
+    host.emitToPage ("midiCaptureChanged", makePayloadObject ({ { "state", status.state },
+                                                                { "eventCount", status.eventCount },
+                                                                { "lengthSeconds", status.lengthSeconds } }));
 }
 
 void EditorStatePoll::checkUpdateNotification()
 {
-    if (!bridge.updateNotificationPending)
+    if (! bridge.updateNotificationPending)
         return;
 
     bridge.updateNotificationPending = false;
-    host.emitToPage ("updateStateChanged", makePayloadObject ({{"available", true},
-                                                               {"version", bridge.pendingUpdateVersion},
-                                                               {"url", bridge.pendingUpdateUrl}}));
+    host.emitToPage ("updateStateChanged", makePayloadObject ({ { "available", true },
+                                                                { "version", bridge.pendingUpdateVersion },
+                                                                { "url", bridge.pendingUpdateUrl } }));
 }

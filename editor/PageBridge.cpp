@@ -13,14 +13,15 @@ namespace
 // from the page may be anything, so they are limited to the int range instead.
 int toInt (const juce::var& value)
 {
-    if (!value.isDouble() && !value.isInt64())
-        return (int)value;
+    if (! value.isDouble() && ! value.isInt64())
+        return (int) value;
 
     const double number = value;
     if (std::isnan (number))
         return 0;
 
-    return (int)juce::jlimit ((double)std::numeric_limits<int>::min(), (double)std::numeric_limits<int>::max(), number);
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
+                               number);
 }
 } // namespace
 
@@ -33,7 +34,7 @@ PageBridge::PageBridge (TrevantaAudioProcessor& p, PageHost& h, bool standalone,
 
 void PageBridge::add (const char* name, NativeFunction body)
 {
-    functions.push_back ({name, std::move (body)});
+    functions.push_back ({ name, std::move (body) });
 }
 
 void PageBridge::emit (const PageEvents& events)
@@ -74,7 +75,7 @@ void PageBridge::addUiSetting (const char* name, std::function<void (const juce:
 void PageBridge::openImportDialog (const juce::String& title, const juce::String& pattern,
                                    PageEvents (*import) (const PresetLibrary&, const juce::File&))
 {
-    host.launchFileDialog ({title, pattern, false},
+    host.launchFileDialog ({ title, pattern, false },
                            [bridge = juce::WeakReference<PageBridge> (this), import] (const juce::File& chosen)
                            {
                                if (bridge == nullptr || chosen == juce::File())
@@ -109,19 +110,19 @@ void PageBridge::startAutomaticUpdateCheck()
 juce::var PageBridge::getUIState() const
 {
     const auto& ui = processor.uiSettings;
-    return makePayloadObject ({{"themeIsLight", ui.themeIsLight.load()},
-                               {"keyboardVisible", ui.keyboardVisible.load()},
-                               {"lowestVisibleKey", ui.lowestVisibleKey.load()},
-                               {"outputLowestVisibleKey", ui.lowestVisibleKeyOutput.load()},
-                               {"windowSizePercent", ui.windowSizePercent.load()},
-                               {"showResizeHandle", !isStandalone}});
+    return makePayloadObject ({ { "themeIsLight", ui.themeIsLight.load() },
+                                { "keyboardVisible", ui.keyboardVisible.load() },
+                                { "lowestVisibleKey", ui.lowestVisibleKey.load() },
+                                { "outputLowestVisibleKey", ui.lowestVisibleKeyOutput.load() },
+                                { "windowSizePercent", ui.windowSizePercent.load() },
+                                { "showResizeHandle", ! isStandalone } });
 }
 
 juce::var PageBridge::getUpdateInfo() const
 {
-    return makePayloadObject ({{"available", updateNotificationPending || pendingUpdateVersion.isNotEmpty()},
-                               {"version", pendingUpdateVersion},
-                               {"url", pendingUpdateUrl}});
+    return makePayloadObject ({ { "available", updateNotificationPending || pendingUpdateVersion.isNotEmpty() },
+                                { "version", pendingUpdateVersion },
+                                { "url", pendingUpdateUrl } });
 }
 
 void PageBridge::addFunctions()
@@ -160,7 +161,7 @@ void PageBridge::addFunctions()
              if (presetFile == juce::File())
                  return complete (false);
 
-             host.launchFileDialog ({"Export Preset", "*.xml", true},
+             host.launchFileDialog ({ "Export Preset", "*.xml", true },
                                     [presetFile] (const juce::File& chosen)
                                     {
                                         if (chosen != juce::File())
@@ -181,10 +182,10 @@ void PageBridge::addFunctions()
          {
              auto bundle =
                  PresetExchange::createPresetBundle (processor.presetLibrary, args.isEmpty() ? juce::var() : args[0]);
-             if (!bundle.has_value())
+             if (! bundle.has_value())
                  return complete (false);
 
-             host.launchFileDialog ({"Export Preset Bundle", "*.json", true},
+             host.launchFileDialog ({ "Export Preset Bundle", "*.json", true },
                                     [bundle = *bundle] (const juce::File& chosen)
                                     {
                                         if (chosen != juce::File())
@@ -227,10 +228,10 @@ void PageBridge::addFunctions()
                  true, makeUpdateFoundCallback(),
                  [complete] (bool success, bool available, const UpdateInfo& info)
                  {
-                     complete (makePayloadObject ({{"success", success},
-                                                   {"available", available},
-                                                   {"version", info.version},
-                                                   {"url", info.url}}));
+                     complete (makePayloadObject ({ { "success", success },
+                                                    { "available", available },
+                                                    { "version", info.version },
+                                                    { "url", info.url } }));
                  },
                  updateServer);
          });
@@ -241,15 +242,15 @@ void PageBridge::addFunctions()
          { complete (args.isEmpty() ? -1 : midiLearnSession.getMidiLearnAssignment (args[0].toString())); });
 
     add ("startMidiLearn", [this] (Args args, Completion complete)
-         { complete (!args.isEmpty() && midiLearnSession.startMidiLearn (args[0].toString())); });
+         { complete (! args.isEmpty() && midiLearnSession.startMidiLearn (args[0].toString())); });
 
     add ("unlearnMidi", [this] (Args args, Completion complete)
-         { complete (!args.isEmpty() && midiLearnSession.unlearnMidi (args[0].toString())); });
+         { complete (! args.isEmpty() && midiLearnSession.unlearnMidi (args[0].toString())); });
 
     add ("showAudioMidiSettings", [this] (Args, Completion complete) { complete (host.showAudioMidiSettings()); });
 
     auto& ui = processor.uiSettings;
-    addUiSetting ("saveTheme", [&ui] (const juce::var& v) { ui.themeIsLight = (bool)v; });
+    addUiSetting ("saveTheme", [&ui] (const juce::var& v) { ui.themeIsLight = (bool) v; });
     addUiSetting ("saveScrollInput", [&ui] (const juce::var& v) { ui.lowestVisibleKey = toInt (v); });
 
     add ("noteOn",
@@ -258,9 +259,9 @@ void PageBridge::addFunctions()
              if (args.size() < 3)
                  return complete (false);
 
-             auto& keyboard = (bool)args[0] ? processor.inputKeyboardState : processor.outputKeyboardState;
+             auto& keyboard = (bool) args[0] ? processor.inputKeyboardState : processor.outputKeyboardState;
              // JUCE turns the velocity into a MIDI byte unchecked; out-of-range numbers would overflow.
-             const auto velocity = (float)(double)args[2];
+             const auto velocity = (float) (double) args[2];
              keyboard.noteOn (1, toInt (args[1]), std::isnan (velocity) ? 0.0f : juce::jlimit (0.0f, 1.0f, velocity));
              complete (true);
          });
@@ -271,7 +272,7 @@ void PageBridge::addFunctions()
              if (args.size() < 2)
                  return complete (false);
 
-             auto& keyboard = (bool)args[0] ? processor.inputKeyboardState : processor.outputKeyboardState;
+             auto& keyboard = (bool) args[0] ? processor.inputKeyboardState : processor.outputKeyboardState;
              keyboard.noteOff (1, toInt (args[1]), 0.0f);
              complete (true);
          });
@@ -284,7 +285,7 @@ void PageBridge::addFunctions()
              if (args.isEmpty())
                  return complete (false);
 
-             ui.keyboardVisible = (bool)args[0];
+             ui.keyboardVisible = (bool) args[0];
              ui.saveUiState();
              // The window changes height with the keyboards at once.
              host.applyWindowSizePercent (ui.windowSizePercent);
@@ -306,7 +307,7 @@ void PageBridge::addFunctions()
     add ("downloadUpdate",
          [this] (Args, Completion complete)
          {
-             if (!isOpenableUpdateUrl (pendingUpdateUrl))
+             if (! isOpenableUpdateUrl (pendingUpdateUrl))
                  return complete (false);
 
              host.openInBrowser (juce::URL (pendingUpdateUrl));
@@ -317,7 +318,7 @@ void PageBridge::addFunctions()
          [this] (Args args, Completion complete)
          {
              // Only web pages: any other scheme would hand the page's text to the system's opener.
-             if (args.isEmpty() || !isOpenableUpdateUrl (args[0].toString()))
+             if (args.isEmpty() || ! isOpenableUpdateUrl (args[0].toString()))
                  return complete (false);
 
              host.openInBrowser (juce::URL (args[0].toString()));
@@ -345,7 +346,7 @@ void PageBridge::addFunctions()
          [this] (Args, Completion complete)
          {
              const auto file = processor.getCaptureRecorder().exportCaptureToMidiFile (nullptr);
-             if (file == juce::File() || !file.existsAsFile())
+             if (file == juce::File() || ! file.existsAsFile())
                  return complete (false);
 
              // The drag must start after the page's mouse-down handler has returned.

@@ -12,7 +12,8 @@ inline juce::var makePayloadObject (std::initializer_list<std::pair<const char*,
     return object;
 }
 
-template <typename Element> juce::var makePayloadArray (const juce::Array<Element>& elements)
+template<typename Element>
+juce::var makePayloadArray (const juce::Array<Element>& elements)
 {
     juce::Array<juce::var> array;
     array.ensureStorageAllocated (elements.size());

@@ -17,23 +17,23 @@ struct RelayDefinition
 };
 
 constexpr RelayDefinition relayDefinitions[] = {
-    {RelayKind::slider, "insplit", "insplit"},
-    {RelayKind::slider, "intrans", "intrans"},
-    {RelayKind::slider, "ksstart", "ksstart"},
-    {RelayKind::slider, "regsplit", "regsplit"},
-    {RelayKind::toggle, "ininvert", "ininvert"},
-    {RelayKind::comboBox, "style", "style"},
-    {RelayKind::comboBox, "mode", "mode"},
-    {RelayKind::slider, "buffer", "buffer"},
-    {RelayKind::toggle, "expand", "expand"},
-    {RelayKind::toggle, "bypass", "bypass"},
-    {RelayKind::slider, "maxlow", "maxlow"},
-    {RelayKind::slider, "maxhigh", "maxhigh"},
-    {RelayKind::slider, "lowlimit", "lownote"},
-    {RelayKind::slider, "highlimit", "highnote"},
-    {RelayKind::toggle, "limitrange", "limrange"},
-    {RelayKind::comboBox, "quantizeroot", "qroot"},
-    {RelayKind::comboBox, "quantizescale", "qscale"},
+    { RelayKind::slider, "insplit", "insplit" },
+    { RelayKind::slider, "intrans", "intrans" },
+    { RelayKind::slider, "ksstart", "ksstart" },
+    { RelayKind::slider, "regsplit", "regsplit" },
+    { RelayKind::toggle, "ininvert", "ininvert" },
+    { RelayKind::comboBox, "style", "style" },
+    { RelayKind::comboBox, "mode", "mode" },
+    { RelayKind::slider, "buffer", "buffer" },
+    { RelayKind::toggle, "expand", "expand" },
+    { RelayKind::toggle, "bypass", "bypass" },
+    { RelayKind::slider, "maxlow", "maxlow" },
+    { RelayKind::slider, "maxhigh", "maxhigh" },
+    { RelayKind::slider, "lowlimit", "lownote" },
+    { RelayKind::slider, "highlimit", "highnote" },
+    { RelayKind::toggle, "limitrange", "limrange" },
+    { RelayKind::comboBox, "quantizeroot", "qroot" },
+    { RelayKind::comboBox, "quantizescale", "qscale" },
 };
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
@@ -54,15 +54,15 @@ PageRelays::PageRelays()
     {
         switch (definition.kind)
         {
-        case RelayKind::slider:
-            relays.emplace_back (std::make_unique<juce::WebSliderRelay> (definition.relayName));
-            break;
-        case RelayKind::toggle:
-            relays.emplace_back (std::make_unique<juce::WebToggleButtonRelay> (definition.relayName));
-            break;
-        case RelayKind::comboBox:
-            relays.emplace_back (std::make_unique<juce::WebComboBoxRelay> (definition.relayName));
-            break;
+            case RelayKind::slider:
+                relays.emplace_back (std::make_unique<juce::WebSliderRelay> (definition.relayName));
+                break;
+            case RelayKind::toggle:
+                relays.emplace_back (std::make_unique<juce::WebToggleButtonRelay> (definition.relayName));
+                break;
+            case RelayKind::comboBox:
+                relays.emplace_back (std::make_unique<juce::WebComboBoxRelay> (definition.relayName));
+                break;
         }
     }
 }

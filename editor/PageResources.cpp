@@ -5,7 +5,7 @@
 std::unique_ptr<juce::ZipFile> openPageArchive()
 {
     auto stream = std::make_unique<juce::MemoryInputStream> (PageArchiveData::pageArchive_zip,
-                                                             (size_t)PageArchiveData::pageArchive_zipSize, false);
+                                                             (size_t) PageArchiveData::pageArchive_zipSize, false);
     auto archive = std::make_unique<juce::ZipFile> (stream.release(), true);
     if (archive->getNumEntries() == 0)
         return nullptr;
@@ -16,8 +16,8 @@ std::unique_ptr<juce::ZipFile> openPageArchive()
 juce::String getPageMimeType (const juce::String& entryName)
 {
     static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html"},    {".js", "text/javascript"}, {".css", "text/css"},
-        {".svg", "image/svg+xml"}, {".png", "image/png"},      {".woff2", "font/woff2"},
+        { ".html", "text/html" },    { ".js", "text/javascript" }, { ".css", "text/css" },
+        { ".svg", "image/svg+xml" }, { ".png", "image/png" },      { ".woff2", "font/woff2" },
     };
 
     for (const auto& [ending, mimeType] : types)
@@ -52,5 +52,5 @@ std::optional<juce::WebBrowserComponent::Resource> providePageResource (juce::Zi
     stream->readIntoMemoryBlock (bytes);
 
     const auto* begin = static_cast<const std::byte*> (bytes.getData());
-    return juce::WebBrowserComponent::Resource{{begin, begin + bytes.getSize()}, getPageMimeType (entryName)};
+    return juce::WebBrowserComponent::Resource { { begin, begin + bytes.getSize() }, getPageMimeType (entryName) };
 }

@@ -18,7 +18,7 @@ namespace
 bool isWebEngineChild()
 {
     std::ifstream file ("/proc/self/cmdline", std::ios::binary);
-    const std::string commandLine{std::istreambuf_iterator<char> (file), {}};
+    const std::string commandLine { std::istreambuf_iterator<char> (file), {} };
     return commandLine.find (std::string ("--juce-gtkwebkitfork-child") + '\0') != std::string::npos;
 }
 
@@ -52,7 +52,7 @@ TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcess
         WindowSizeModel::getOpeningPercent (processor.uiSettings.windowSizePercent), keyboardVisible);
     setSize (openingSize.getWidth(), openingSize.getHeight());
     // A host sizes the plug-in's window itself; every size from now on is the user's.
-    if (!isStandalone())
+    if (! isStandalone())
         restoringWindowSize = false;
 
     pageArchive = openPageArchive();
@@ -78,13 +78,13 @@ juce::WebBrowserComponent::Options TrevantaAudioProcessorEditor::createWebViewOp
 {
     using Options = juce::WebBrowserComponent::Options;
 
-    auto options = Options{}.withKeepPageLoadedWhenBrowserIsHidden();
+    auto options = Options {}.withKeepPageLoadedWhenBrowserIsHidden();
 
 #if JUCE_WINDOWS
     options =
         options.withBackend (Options::Backend::webview2)
             .withWinWebView2Options (
-                Options::WinWebView2{}
+                Options::WinWebView2 {}
                     .withBackgroundColour (juce::Colours::black)
                     .withStatusBarDisabled()
                     .withUserDataFolder (
@@ -174,7 +174,7 @@ void TrevantaAudioProcessorEditor::parentHierarchyChanged()
     window->setUsingNativeTitleBar (true);
     window->setResizable (true, false);
 
-    if (!isStandalone())
+    if (! isStandalone())
     {
         restoringWindowSize = false;
         return;
@@ -205,7 +205,7 @@ void TrevantaAudioProcessorEditor::timerCallback()
 
 bool TrevantaAudioProcessorEditor::showAudioMidiSettings()
 {
-    if (!isStandalone() || juce::StandalonePluginHolder::getInstance() == nullptr)
+    if (! isStandalone() || juce::StandalonePluginHolder::getInstance() == nullptr)
         return false;
 
     juce::MessageManager::callAsync (
@@ -224,7 +224,7 @@ void TrevantaAudioProcessorEditor::openInBrowser (const juce::URL& address)
 
 void TrevantaAudioProcessorEditor::startExternalDrag (const juce::File& file)
 {
-    performExternalDragDropOfFiles ({file.getFullPathName()}, false, this);
+    performExternalDragDropOfFiles ({ file.getFullPathName() }, false, this);
 }
 
 void TrevantaAudioProcessorEditor::launchFileDialog (const FileDialog& dialog, FileChosen onChosen)

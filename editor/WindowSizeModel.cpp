@@ -19,28 +19,28 @@ int getOpeningPercent (int storedPercent)
 
 juce::Rectangle<int> getMinimumSize (bool keyboardVisible)
 {
-    return {juce::roundToInt (baseWidth * 0.75), juce::roundToInt (getBaseHeight (keyboardVisible) * 0.75)};
+    return { juce::roundToInt (baseWidth * 0.75), juce::roundToInt (getBaseHeight (keyboardVisible) * 0.75) };
 }
 
 juce::Rectangle<int> getMaximumSize (bool keyboardVisible)
 {
-    return {baseWidth * 2, getBaseHeight (keyboardVisible) * 2};
+    return { baseWidth * 2, getBaseHeight (keyboardVisible) * 2 };
 }
 
 double getAspectRatio (bool keyboardVisible)
 {
-    return (double)baseWidth / (double)getBaseHeight (keyboardVisible);
+    return (double) baseWidth / (double) getBaseHeight (keyboardVisible);
 }
 
 juce::Rectangle<int> getSizeForPercent (int percent, bool keyboardVisible)
 {
-    const float scale = (float)percent / 100.0f;
-    return {juce::roundToInt ((float)baseWidth * scale),
-            juce::roundToInt ((float)getBaseHeight (keyboardVisible) * scale)};
+    const float scale = (float) percent / 100.0f;
+    return { juce::roundToInt ((float) baseWidth * scale),
+             juce::roundToInt ((float) getBaseHeight (keyboardVisible) * scale) };
 }
 
 int getPercentForWidth (int width)
 {
-    return clampPercent (juce::roundToInt ((double)width / baseWidth * 100.0));
+    return clampPercent (juce::roundToInt ((double) width / baseWidth * 100.0));
 }
 } // namespace WindowSizeModel

@@ -7,9 +7,10 @@ juce::StringArray getModeNames()
 
 juce::StringArray getStyleNames()
 {
-    return { "Spread (Cinematic)", "Wide Spread",     "Cluster",        "Octave Stack",
-             "Bass Foundation",    "Mid Cut Wide",    "Top Octave Sheen", "Drop 2 (Thick)",
-             "Drop 3 (Open)",      "Power Chord",     "Power Chord 2",  "Rootless 9th" };
+    return {
+        "Spread (Cinematic)", "Wide Spread",    "Cluster",       "Octave Stack", "Bass Foundation", "Mid Cut Wide",
+        "Top Octave Sheen",   "Drop 2 (Thick)", "Drop 3 (Open)", "Power Chord",  "Power Chord 2",   "Rootless 9th"
+    };
 }
 
 juce::StringArray getPitchClassNames()
@@ -19,15 +20,27 @@ juce::StringArray getPitchClassNames()
 
 juce::StringArray getScaleNames()
 {
-    return { "Chromatic",     "Major",           "Minor",      "Harmonic Minor",
-             "Melodic Minor", "Pentatonic Major", "Pentatonic Minor", "Blues",
-             "Dorian",        "Phrygian",        "Lydian",     "Mixolydian",
-             "Locrian",       "Whole Tone",      "Diminished (Whole-Half)", "Diminished (Half-Whole)" };
+    return { "Chromatic",
+             "Major",
+             "Minor",
+             "Harmonic Minor",
+             "Melodic Minor",
+             "Pentatonic Major",
+             "Pentatonic Minor",
+             "Blues",
+             "Dorian",
+             "Phrygian",
+             "Lydian",
+             "Mixolydian",
+             "Locrian",
+             "Whole Tone",
+             "Diminished (Whole-Half)",
+             "Diminished (Half-Whole)" };
 }
 
 namespace
 {
-template <typename ParameterType, typename... Args>
+template<typename ParameterType, typename... Args>
 ParameterType* add (juce::AudioProcessor& processor, const char* id, Args&&... args)
 {
     auto parameter = std::make_unique<ParameterType> (juce::ParameterID { id, 0 }, std::forward<Args> (args)...);
@@ -66,4 +79,3 @@ TrevantaParameters addTrevantaParameters (juce::AudioProcessor& processor)
     p.quantizeScale = add<Choice> (processor, Id::quantizeScale, "Quantize Scale", getScaleNames(), 0);
     return p;
 }
-

@@ -68,4 +68,3 @@ juce::StringArray getScaleNames();
 
 // Creates the parameters in host order and hands them to the processor.
 TrevantaParameters addTrevantaParameters (juce::AudioProcessor& processor);
-

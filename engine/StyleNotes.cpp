@@ -41,7 +41,8 @@ NoteList expandedNotes (int style, int p, int b, int registerSplit, int& powerCh
             if (bass)
             {
                 powerChordRoot = b;
-                return style == VoicingStyle::powerChord ? NoteList { b, b - 12, b + 7 } : NoteList { b, b + 7, b - 12 };
+                return style == VoicingStyle::powerChord ? NoteList { b, b - 12, b + 7 }
+                                                         : NoteList { b, b + 7, b - 12 };
             }
             return powerChordUpperNote (style, b, powerChordRoot);
         case 11: return bass ? NoteList {} : NoteList { b, b + 12 };

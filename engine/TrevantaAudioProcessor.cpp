@@ -14,8 +14,7 @@ bool isController (const juce::MidiMessageMetadata& event)
 
 TrevantaAudioProcessor::TrevantaAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (addTrevantaParameters (*this)),
-      engine (parameters)
+      parameters (addTrevantaParameters (*this)), engine (parameters)
 {
     outputMidi.ensureSize (outputMidiCapacityBytes);
 
@@ -176,8 +175,8 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
 
             // A note-off must still reach what its press started, a voicing or
             // a note passed through, when the keyswitch range has since moved over it.
-            const bool endsSomething = engine.hasRecord (note.note) || engine.isPending (note.note)
-                                       || passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] > 0;
+            const bool endsSomething = engine.hasRecord (note.note) || engine.isPending (note.note) ||
+                                       passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] > 0;
             if (settings.isKeyswitch (note.note) && (note.isNoteOn || ! endsSomething))
             {
                 if (note.isNoteOn)
@@ -345,9 +344,7 @@ int TrevantaAudioProcessor::getCurrentProgram()
     return 0;
 }
 
-void TrevantaAudioProcessor::setCurrentProgram (int)
-{
-}
+void TrevantaAudioProcessor::setCurrentProgram (int) {}
 
 const juce::String TrevantaAudioProcessor::getProgramName (int)
 {
@@ -355,9 +352,7 @@ const juce::String TrevantaAudioProcessor::getProgramName (int)
     return "Default";
 }
 
-void TrevantaAudioProcessor::changeProgramName (int, const juce::String&)
-{
-}
+void TrevantaAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

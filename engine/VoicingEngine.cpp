@@ -145,9 +145,9 @@ void VoicingEngine::releaseRecordNotes (const VoicingRecord& record, int velocit
             continue;
 
         refs = 0;
-        output.addEvent (juce::MidiMessage::noteOff (outputChannel[(size_t) n], n,
-                                                     (juce::uint8) std::clamp (velocity, 0, 127)),
-                         samplePosition);
+        output.addEvent (
+            juce::MidiMessage::noteOff (outputChannel[(size_t) n], n, (juce::uint8) std::clamp (velocity, 0, 127)),
+            samplePosition);
         adjustHeld (outputHeldCount, n, false);
     }
 }

@@ -34,7 +34,8 @@ public:
 
     // Voices one chord note-on at the given sample position. Position p is the
     // note's place in a buffered chord, or -1 for the first free voice slot.
-    void voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position, juce::MidiBuffer& output);
+    void voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position,
+                    juce::MidiBuffer& output);
 
     // Ends the most recent record of an input note for a note-off at t.
     void releaseRecord (int inputNote, int velocity, int samplePosition, juce::MidiBuffer& output);

@@ -11,14 +11,10 @@ struct Row
 };
 
 constexpr Row rows[] = {
-    { "Piano Chords", 64, 1, 3, 3, 21, 108 },
-    { "Piano Melody", 60, 1, 2, 3, 21, 108 },
-    { "String Section", 72, 0, 5, 3, 28, 100 },
-    { "Woodwinds", 72, 0, 4, 3, 35, 108 },
-    { "Brass Section", 72, 0, 4, 4, 26, 86 },
-    { "Violins", 72, 0, 4, 1, 55, 100 },
-    { "Violas", 72, 0, 4, 2, 48, 88 },
-    { "Cellos", 72, 0, 2, 3, 36, 84 },
+    { "Piano Chords", 64, 1, 3, 3, 21, 108 },   { "Piano Melody", 60, 1, 2, 3, 21, 108 },
+    { "String Section", 72, 0, 5, 3, 28, 100 }, { "Woodwinds", 72, 0, 4, 3, 35, 108 },
+    { "Brass Section", 72, 0, 4, 4, 26, 86 },   { "Violins", 72, 0, 4, 1, 55, 100 },
+    { "Violas", 72, 0, 4, 2, 48, 88 },          { "Cellos", 72, 0, 2, 3, 36, 84 },
     { "Trio Strings", 72, 0, 4, 2, 36, 100 },
 };
 
@@ -28,7 +24,8 @@ juce::String normalised (double value, double minimum, double maximum)
 {
     char text[32];
     const auto end = std::to_chars (std::begin (text), std::end (text), (value - minimum) / (maximum - minimum),
-                                    std::chars_format::general, 6).ptr;
+                                    std::chars_format::general, 6)
+                         .ptr;
     return juce::String (text, (size_t) (end - text));
 }
 

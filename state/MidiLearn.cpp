@@ -1,17 +1,15 @@
 #include "state/MidiLearn.h"
 
 MidiLearn::MidiLearn (juce::AudioProcessor& p, ParameterTable& table, std::atomic<int>& lastController)
-    : processor (p),
-      learnedParameters (table),
-      lastReceivedController (lastController)
+    : processor (p), learnedParameters (table), lastReceivedController (lastController)
 {
 }
 
 const juce::StringArray& MidiLearn::getLearnableParameterIds()
 {
-    static const juce::StringArray ids { "insplit", "intrans", "ininvert", "ksstart", "mode",   "style",
-                                         "expand",  "buffer",  "bypass",   "panic",   "regsplit", "maxhigh",
-                                         "maxlow",  "limrange", "lownote", "highnote", "qroot",  "qscale" };
+    static const juce::StringArray ids { "insplit", "intrans",  "ininvert", "ksstart",  "mode",     "style",
+                                         "expand",  "buffer",   "bypass",   "panic",    "regsplit", "maxhigh",
+                                         "maxlow",  "limrange", "lownote",  "highnote", "qroot",    "qscale" };
     return ids;
 }
 

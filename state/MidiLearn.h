@@ -16,8 +16,7 @@ public:
     using ParameterTable = std::array<std::atomic<juce::RangedAudioParameter*>, 128>;
     using Assignments = std::map<int, juce::String>;
 
-    MidiLearn (juce::AudioProcessor& processor,
-               ParameterTable& learnedParameters,
+    MidiLearn (juce::AudioProcessor& processor, ParameterTable& learnedParameters,
                std::atomic<int>& lastReceivedController);
 
     // The IDs the page may learn, in the order the page lists them.

@@ -1,9 +1,6 @@
 #include "state/MidiLearnSession.h"
 
-MidiLearnSession::MidiLearnSession (MidiLearn& learn)
-    : midiLearn (learn)
-{
-}
+MidiLearnSession::MidiLearnSession (MidiLearn& learn) : midiLearn (learn) {}
 
 int MidiLearnSession::getMidiLearnAssignment (const juce::String& id) const
 {

@@ -70,7 +70,8 @@ PageEvents importPresetFile (const PresetLibrary& library, const juce::File& cho
     if (! isValidPresetName (name))
         name = sanitisePresetName (name);
 
-    replaceFileWithCopy (chosenFile, getFileInFolder (library.getPresetsFolder(), name + chosenFile.getFileExtension()));
+    replaceFileWithCopy (chosenFile,
+                         getFileInFolder (library.getPresetsFolder(), name + chosenFile.getFileExtension()));
 
     return { PageEvent::presetListChanged (library.listPresets()) };
 }

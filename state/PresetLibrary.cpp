@@ -20,11 +20,8 @@ juce::Array<juce::File> findPresetFiles (const juce::File& folder)
 } // namespace
 
 PresetLibrary::PresetLibrary (juce::AudioProcessor& p, StateDocument& document)
-    : applicationFolder (getApplicationFolder()),
-      presetsFolder (applicationFolder.getChildFile ("Presets")),
-      defaultPresetFile (applicationFolder.getChildFile ("default.xml")),
-      processor (p),
-      stateDocument (document)
+    : applicationFolder (getApplicationFolder()), presetsFolder (applicationFolder.getChildFile ("Presets")),
+      defaultPresetFile (applicationFolder.getChildFile ("default.xml")), processor (p), stateDocument (document)
 {
 }
 

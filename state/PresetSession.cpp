@@ -1,9 +1,6 @@
 #include "state/PresetSession.h"
 
-PresetSession::PresetSession (PresetLibrary& l)
-    : library (l)
-{
-}
+PresetSession::PresetSession (PresetLibrary& l) : library (l) {}
 
 juce::StringArray PresetSession::getPresets() const
 {

@@ -27,18 +27,16 @@ void setOn (juce::RangedAudioParameter& parameter, bool on)
 } // namespace
 
 StateDocument::StateDocument (const TrevantaParameters& p, UiSettings& ui, MidiLearn& learn)
-    : parameters (p),
-      uiSettings (ui),
-      midiLearn (learn)
+    : parameters (p), uiSettings (ui), midiLearn (learn)
 {
 }
 
 StateDocument::ParameterList StateDocument::getParametersInDocumentOrder() const
 {
     const auto& p = parameters;
-    return { p.bypass,        p.panic,      p.inputSplit, p.invertInputSplit, p.inputTranspose, p.keyswitchStart,
-             p.mode,          p.style,      p.expand,     p.bufferMs,         p.registerSplit,  p.maxHigh,
-             p.maxLow,        p.limitRange, p.lowNote,    p.highNote,         p.quantizeRoot,   p.quantizeScale };
+    return { p.bypass, p.panic,      p.inputSplit, p.invertInputSplit, p.inputTranspose, p.keyswitchStart,
+             p.mode,   p.style,      p.expand,     p.bufferMs,         p.registerSplit,  p.maxHigh,
+             p.maxLow, p.limitRange, p.lowNote,    p.highNote,         p.quantizeRoot,   p.quantizeScale };
 }
 
 std::unique_ptr<juce::XmlElement> StateDocument::createStateElement() const
@@ -76,8 +74,9 @@ juce::String StateDocument::createPresetDocument() const
     for (const auto* name : { "bypass", "panic", "limrange" })
         xml->removeAttribute (name);
 
-    for (const auto& name : { UiAttributes::keyboardVisible, UiAttributes::lowestVisibleKey, UiAttributes::lowestVisibleKeyOutput,
-                              UiAttributes::themeIsLight, UiAttributes::performanceMode })
+    for (const auto& name :
+         { UiAttributes::keyboardVisible, UiAttributes::lowestVisibleKey, UiAttributes::lowestVisibleKeyOutput,
+           UiAttributes::themeIsLight, UiAttributes::performanceMode })
         xml->removeAttribute (name);
 
     return xml->toString();

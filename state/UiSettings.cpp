@@ -4,10 +4,7 @@
 #include "state/GuardedParsing.h"
 #include "state/SafeFileWrite.h"
 
-UiSettings::UiSettings()
-    : uiStateFile (getApplicationFolder().getChildFile ("uiState.xml"))
-{
-}
+UiSettings::UiSettings() : uiStateFile (getApplicationFolder().getChildFile ("uiState.xml")) {}
 
 void UiSettings::loadUiState()
 {

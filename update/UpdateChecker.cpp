@@ -1,6 +1,6 @@
 #include "UpdateChecker.h"
 
-std::atomic<bool> automaticCheckStarted{false};
+std::atomic<bool> automaticCheckStarted { false };
 
 void checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult,
                       const juce::String& serverAddress)
@@ -11,7 +11,7 @@ void checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResu
             onResult (success, false, {});
     };
 
-    if (!manual && automaticCheckStarted.exchange (true))
+    if (! manual && automaticCheckStarted.exchange (true))
     {
         answerAtOnce (false);
         return;
@@ -19,7 +19,7 @@ void checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResu
 
     const juce::String currentVersion (JucePlugin_VersionString);
 
-    if (!manual)
+    if (! manual)
     {
         const auto cached = loadLastUpdateInfo();
 
@@ -29,7 +29,7 @@ void checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResu
                 onUpdateFound)
                 onUpdateFound (cached);
 
-            if (!isCheckDue())
+            if (! isCheckDue())
             {
                 answerAtOnce (true);
                 return;
@@ -41,6 +41,6 @@ void checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResu
         juce::Thread::launch ([serverAddress, manual, currentVersion, onUpdateFound, onResult]
                               { runVersionRequest (serverAddress, manual, currentVersion, onUpdateFound, onResult); });
 
-    if (!launched)
+    if (! launched)
         answerAtOnce (false);
 }

@@ -31,7 +31,7 @@ void replaceText (const juce::File& file, const juce::String& text)
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (out.failedToOpen() || !out.writeText (text, false, false, "\r\n"))
+        if (out.failedToOpen() || ! out.writeText (text, false, false, "\r\n"))
             return;
 
         out.flush();
@@ -58,7 +58,7 @@ bool isCheckDue (juce::int64 nowMs)
 
     // Anything but a plain count of milliseconds is a damaged file; the length
     // bound keeps the count inside 64 bits.
-    if (text.isEmpty() || text.length() > 18 || !text.containsOnly ("0123456789"))
+    if (text.isEmpty() || text.length() > 18 || ! text.containsOnly ("0123456789"))
         return true;
 
     const auto lastCheckMs = text.getLargeIntValue();
@@ -75,7 +75,7 @@ void recordCheckTime (juce::int64 nowMs)
 
 void saveLastUpdateInfo (const juce::String& version, const juce::String& url)
 {
-    replaceText (getLastInfoFile(), writeUpdateInfo ({version, url}));
+    replaceText (getLastInfoFile(), writeUpdateInfo ({ version, url }));
 }
 
 UpdateInfo loadLastUpdateInfo()

@@ -16,7 +16,7 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
     bool inString = false;
     bool escaped = false;
 
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 
@@ -49,7 +49,7 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
 
 UpdateInfo readUpdateInfo (const juce::DynamicObject& object)
 {
-    return {memberText (object, "latest_version"), memberText (object, "update_url")};
+    return { memberText (object, "latest_version"), memberText (object, "update_url") };
 }
 
 juce::String writeUpdateInfo (const UpdateInfo& info)

@@ -13,14 +13,14 @@ bool isOpenableUpdateUrl (const juce::String& url)
 {
     const auto scheme = url.upToFirstOccurrenceOf ("://", false, false);
 
-    if (!url.contains ("://") || !(scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https")))
+    if (! url.contains ("://") || ! (scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https")))
         return false;
 
     if (url.fromFirstOccurrenceOf ("://", false, false).initialSectionNotContaining ("/?#").isEmpty())
         return false;
 
-    for (auto p = url.getCharPointer(); !p.isEmpty();)
-        if (!isUrlCharacter (p.getAndAdvance()))
+    for (auto p = url.getCharPointer(); ! p.isEmpty();)
+        if (! isUrlCharacter (p.getAndAdvance()))
             return false;
 
     return true;

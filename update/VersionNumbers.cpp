@@ -9,7 +9,7 @@ int leadingNumber (const juce::String& part)
     constexpr int limit = std::numeric_limits<int>::max();
     int value = 0;
 
-    for (auto p = part.getCharPointer(); !p.isEmpty();)
+    for (auto p = part.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
 

@@ -15,7 +15,7 @@ namespace
 std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, const juce::String& currentVersion)
 {
     // Anything but http or https would let JUCE open a local file instead.
-    if (!isOpenableUpdateUrl (serverAddress))
+    if (! isOpenableUpdateUrl (serverAddress))
         return {};
 
     const juce::URL url (serverAddress.trimCharactersAtEnd ("/") + "/wp-json/kvl/v1/version-check/Trevanta");
@@ -41,7 +41,7 @@ std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, cons
     const auto* bytes = static_cast<const char*> (body.getData());
     const auto size = static_cast<int> (body.getSize());
 
-    if (!juce::CharPointer_UTF8::isValidString (bytes, size))
+    if (! juce::CharPointer_UTF8::isValidString (bytes, size))
         return {};
 
     return juce::String::fromUTF8 (bytes, size);
@@ -59,12 +59,12 @@ bool askVersionService (const juce::String& serverAddress, bool manual, const ju
 {
     const auto answer = fetchAnswer (serverAddress, currentVersion);
 
-    if (!answer.has_value() || answer->trim().isEmpty())
+    if (! answer.has_value() || answer->trim().isEmpty())
         return false;
 
     const auto object = parseJsonObject (*answer);
 
-    if (object == nullptr || !isSuccess (object->getProperty ("success")))
+    if (object == nullptr || ! isSuccess (object->getProperty ("success")))
         return false;
 
     recordCheckTime();
@@ -76,10 +76,10 @@ bool askVersionService (const juce::String& serverAddress, bool manual, const ju
 
     saveLastUpdateInfo (latest.version, latest.url);
 
-    if (!isNewerVersion (latest.version, currentVersion))
+    if (! isNewerVersion (latest.version, currentVersion))
         return true;
 
-    if (!manual && latest.version == getSkippedVersion())
+    if (! manual && latest.version == getSkippedVersion())
         return true;
 
     offer = latest;
