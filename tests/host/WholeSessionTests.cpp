@@ -1,0 +1,49 @@
+#include "HostedPlugin.h"
+#include "SessionScript.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::StringArray playDirectly()
+{
+    const auto file = juce::File::createTempFile (".txt");
+    juce::ChildProcess direct;
+    if (!direct.start (juce::StringArray { TREVANTA_SESSION_DIRECT, file.getFullPathName() }, 0)
+        || !direct.waitForProcessToFinish (60000) || direct.getExitCode() != 0)
+        return {};
+
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString().trimEnd());
+    file.deleteFile();
+    return lines;
+}
+
+TEST (WholeSession, TheHostedPluginPlaysTheSessionAsTheProgramCodeDoes)
+{
+    juce::String error;
+    auto plugin = loadTrevanta (SessionScript::sampleRate, SessionScript::blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    const auto read = [&plugin] { return WrappedState (*plugin).document(); };
+    const auto apply = [&plugin] (const juce::String& text)
+    {
+        const auto block = WrappedState (*plugin).withDocument (text);
+        plugin->setStateInformation (block.getData(), (int) block.getSize());
+    };
+    const auto hosted = SessionScript::play (*plugin, { read, apply });
+    plugin->releaseResources();
+
+    const auto direct = playDirectly();
+    ASSERT_FALSE (direct.isEmpty()) << "the direct run failed";
+
+    // Sanity of the script itself: it voiced, passed and panicked.
+    EXPECT_TRUE (direct.joinIntoString ("\n").contains (" cc 16 120 0"));
+    EXPECT_GT (direct.size(), 100);
+
+    for (int i = 0; i < std::max (hosted.size(), direct.size()); ++i)
+        ASSERT_EQ (hosted[i], direct[i]) << "line " << i;
+
+    EXPECT_TRUE (SessionScript::soundingAfter (hosted).empty());
+}
+} // namespace
