@@ -1,0 +1,152 @@
+#include "targets/render/MidiRender.h"
+
+#include "targets/render/TempoMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// Standard MIDI files of real music are far smaller; a bigger one would only
+// cost memory.
+constexpr juce::int64 maximumInputBytes = 32 * 1024 * 1024;
+constexpr double maximumInputSeconds = 24.0 * 60.0 * 60.0;
+// The longest buffer window: a learned controller may raise the window while
+// the file plays, and a chord held back by it must still be voiced.
+constexpr double longestBufferWindowSeconds = 0.1;
+
+struct TimedEvent
+{
+    juce::int64 sample = 0;
+    juce::MidiMessage message;
+};
+
+double toFileTick (double ticks)
+{
+    return std::clamp (std::round (ticks), 0.0, (double) std::numeric_limits<int>::max());
+}
+
+juce::MidiFile withTimeFormatOf (const juce::MidiFile& input)
+{
+    juce::MidiFile file;
+    const auto timeFormat = input.getTimeFormat();
+    if (timeFormat > 0)
+        file.setTicksPerQuarterNote (timeFormat);
+    else
+        file.setSmpteTimeFormat (-(timeFormat >> 8), timeFormat & 0xff);
+    return file;
+}
+} // namespace
+
+std::variant<juce::MidiFile, juce::String> readMidiFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return juce::String ("no such file");
+    if (file.getSize() > maximumInputBytes)
+        return juce::String ("larger than 32 MB");
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return juce::String ("cannot be read");
+
+    juce::MidiFile midi;
+    if (! midi.readFrom (stream, false))
+        return juce::String ("not a standard MIDI file");
+    return midi;
+}
+
+std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& processor, const juce::MidiFile& input,
+                                                         double sampleRate, int blockSize)
+{
+    juce::MidiMessageSequence tempoTrack;
+    std::vector<TimedEvent> events;
+
+    for (int t = 0; t < input.getNumTracks(); ++t)
+    {
+        for (const auto* holder : *input.getTrack (t))
+        {
+            const auto& message = holder->message;
+            if (isCompleteTempoEvent (message) || isCompleteTimeSignatureEvent (message))
+                tempoTrack.addEvent (message);
+            else if (message.getRawDataSize() > 0 && ! message.isMetaEvent())
+                events.push_back ({ 0, message });
+        }
+    }
+
+    const auto tempoMap = TempoMap::create (input.getTimeFormat(), tempoTrack);
+    if (! tempoMap)
+        return juce::String ("the file's time division counts no ticks");
+
+    // Tracks play together: events of equal ticks keep their track order.
+    std::stable_sort (events.begin(), events.end(),
+                      [] (const auto& a, const auto& b)
+                      { return a.message.getTimeStamp() < b.message.getTimeStamp(); });
+
+    if (! events.empty() && tempoMap->ticksToSeconds (events.back().message.getTimeStamp()) > maximumInputSeconds)
+        return juce::String ("longer than 24 hours");
+
+    for (auto& event : events)
+        event.sample = std::llround (tempoMap->ticksToSeconds (event.message.getTimeStamp()) * sampleRate);
+
+    for (auto* holder : tempoTrack)
+        holder->message.setTimeStamp (toFileTick (holder->message.getTimeStamp()));
+
+    const juce::int64 lastSample = events.empty() ? 0 : events.back().sample;
+    const juce::int64 renderEnd =
+        lastSample + (juce::int64) std::ceil (longestBufferWindowSeconds * sampleRate) + blockSize;
+
+    RenderedMidi result;
+    juce::MidiMessageSequence producedTrack;
+    juce::AudioBuffer<float> audio (std::max (1, processor.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::int64 blockStart = 0;
+    for (; blockStart < renderEnd; blockStart += blockSize)
+    {
+        midi.clear();
+        for (; next < events.size() && events[next].sample < blockStart + blockSize; ++next)
+            if (midi.addEvent (events[next].message, (int) (events[next].sample - blockStart)))
+                ++result.eventsIn;
+
+        processor.processBlock (audio, midi);
+
+        for (const auto metadata : midi)
+        {
+            auto message = metadata.getMessage();
+            const double seconds = (double) (blockStart + metadata.samplePosition) / sampleRate;
+            message.setTimeStamp (toFileTick (tempoMap->secondsToTicks (seconds)));
+            producedTrack.addEvent (message);
+            ++result.eventsOut;
+        }
+    }
+
+    processor.releaseResources();
+
+    result.file = withTimeFormatOf (input);
+    result.file.addTrack (tempoTrack);
+    result.file.addTrack (producedTrack);
+    result.seconds = (double) blockStart / sampleRate;
+    return result;
+}
+
+bool writeMidiFile (const juce::MidiFile& file, const juce::File& target)
+{
+    if (target.isDirectory())
+        return false;
+
+    juce::TemporaryFile temporary (target);
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (! stream.openedOk() || ! file.writeTo (stream, 1))
+            return false;
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}

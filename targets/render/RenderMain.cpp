@@ -1,0 +1,134 @@
+#include "engine/TrevantaAudioProcessor.h"
+#include "state/GuardedParsing.h"
+#include "targets/render/MidiRender.h"
+#include "targets/render/ParameterValues.h"
+#include "targets/render/RenderArguments.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace
+{
+constexpr juce::int64 maximumPresetBytes = 1024 * 1024;
+
+int fail (const juce::String& message, int exitCode = 1)
+{
+    std::cerr << "trevanta-render: " << message.toStdString() << std::endl;
+    return exitCode;
+}
+
+// The processor installs factory presets and reads the default preset and UI
+// settings from the user's folders; pointing HOME at a fresh folder keeps the
+// render independent of the user's files and leaves them untouched.
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+    {
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("trevanta-render-home-XXXXXX")
+                        .getFullPathName()
+                        .toStdString();
+        if (mkdtemp (path.data()) != nullptr && setenv ("HOME", path.c_str(), 1) == 0)
+            folder = juce::File (path);
+    }
+
+    ~TemporaryHome()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
+
+    bool isReady() const { return folder != juce::File(); }
+
+private:
+    juce::File folder;
+};
+
+bool isPresetDocument (const juce::String& text)
+{
+    const auto xml = parseGuardedXml (text);
+    return xml != nullptr && xml->hasTagName ("TrevantaState");
+}
+
+int render (const RenderArguments& arguments)
+{
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+    const auto inputFile = workingFolder.getChildFile (arguments.inputPath);
+    const auto outputFile = workingFolder.getChildFile (arguments.outputPath);
+
+    const auto input = readMidiFile (inputFile);
+    if (const auto* error = std::get_if<juce::String> (&input))
+        return fail (arguments.inputPath + ": " + *error);
+
+    juce::String presetText;
+    if (arguments.presetPath.isNotEmpty())
+    {
+        const auto presetFile = workingFolder.getChildFile (arguments.presetPath);
+        if (! presetFile.existsAsFile())
+            return fail (arguments.presetPath + ": no such file");
+        if (presetFile.getSize() > maximumPresetBytes)
+            return fail (arguments.presetPath + ": larger than 1 MB");
+        presetText = presetFile.loadFileAsString();
+        if (! isPresetDocument (presetText))
+            return fail (arguments.presetPath + ": not a Trevanta preset");
+    }
+
+    TemporaryHome home;
+    if (! home.isReady())
+        return fail ("cannot create a temporary home folder");
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    TrevantaAudioProcessor processor;
+
+    if (presetText.isNotEmpty())
+        processor.stateDocument.applyPresetDocument (presetText);
+
+    for (const auto& assignment : arguments.assignments)
+    {
+        auto* parameter = findParameter (processor, assignment.id);
+        if (parameter == nullptr)
+            return fail ("unknown parameter \"" + assignment.id + "\"");
+
+        const auto value = parsePlainValue (*parameter, assignment.value);
+        if (! value)
+            return fail ("bad value \"" + assignment.value + "\" for " + assignment.id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (*value));
+    }
+
+    const auto rendered =
+        renderMidiFile (processor, std::get<juce::MidiFile> (input), arguments.sampleRate, arguments.blockSize);
+    if (const auto* error = std::get_if<juce::String> (&rendered))
+        return fail (arguments.inputPath + ": " + *error);
+
+    const auto& result = std::get<RenderedMidi> (rendered);
+    if (! writeMidiFile (result.file, outputFile))
+        return fail (arguments.outputPath + ": cannot be written");
+
+    std::cout << "trevanta-render: " << arguments.inputPath << " -> " << arguments.outputPath << ": " << result.eventsIn
+              << " events in, " << result.eventsOut << " out, " << juce::String (result.seconds, 1) << " s at "
+              << juce::String (arguments.sampleRate, 0) << " Hz, block " << arguments.blockSize << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray commandLine;
+    for (int i = 1; i < argc; ++i)
+        commandLine.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto arguments = parseRenderArguments (commandLine);
+
+    if (const auto* error = std::get_if<juce::String> (&arguments))
+        return fail (*error + " (see --help)", 2);
+
+    if (std::holds_alternative<HelpRequest> (arguments))
+    {
+        std::cout << getRenderUsage();
+        return 0;
+    }
+
+    return render (std::get<RenderArguments> (arguments));
+}

@@ -1,0 +1,206 @@
+#include "engine/TrevantaAudioProcessor.h"
+#include "render/RenderTestFiles.h"
+
+#include <gtest/gtest.h>
+
+// The built program, run as a musician would run it.
+namespace
+{
+struct ToolRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+ToolRun runTool (const juce::StringArray& arguments, int streams)
+{
+    juce::StringArray commandLine { TREVANTA_RENDER_TOOL };
+    commandLine.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (commandLine, streams))
+        return {};
+
+    ToolRun run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+juce::File goldenFile (const juce::String& name)
+{
+    return juce::File (TREVANTA_RENDER_GOLDEN).getChildFile (name);
+}
+
+class RenderToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override
+    {
+        if (! HasFailure())
+            folder.deleteRecursively();
+    }
+
+    juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
+
+    juce::String write (const juce::String& name, const juce::MidiFile& file) const
+    {
+        folder.getChildFile (name).replaceWithData (writeToMemory (file).getData(), writeToMemory (file).getSize());
+        return path (name);
+    }
+
+    // A folder of its own, kept after a failure so that the files can be looked at.
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("render-tool-test", {});
+};
+
+// A C major triad with a melody note above the split, 120 bpm.
+juce::MidiFile cMajorWithMelody()
+{
+    return makeMidiFile (480, { makeTempoTrack ({ { 0.0, 120.0 } }, 4, 4),
+                                makeNoteTrack ({ { 0, 960, 48 }, { 0, 960, 52 }, { 0, 960, 55 }, { 480, 720, 76 } }) });
+}
+
+// Two chords in 3/4 with a tempo change between them and a melody note on a
+// second track, at 96 ticks a quarter note.
+juce::MidiFile twoChordsWithTempoChange()
+{
+    return makeMidiFile (
+        96,
+        { makeTempoTrack ({ { 0.0, 100.0 }, { 288.0, 150.0 } }, 3, 4),
+          makeNoteTrack (
+              { { 0, 192, 60 }, { 0, 192, 64 }, { 0, 192, 67 }, { 288, 480, 62 }, { 288, 480, 65 }, { 288, 480, 69 } }),
+          makeNoteTrack ({ { 300, 420, 79 } }) });
+}
+
+juce::String writeDrop2DMajorPreset (const juce::File& file)
+{
+    TrevantaAudioProcessor processor;
+    const auto& p = processor.getParameterSet();
+    p.style->setValueNotifyingHost (p.style->convertTo0to1 (7.0f));
+    p.quantizeRoot->setValueNotifyingHost (p.quantizeRoot->convertTo0to1 (2.0f));
+    p.quantizeScale->setValueNotifyingHost (p.quantizeScale->convertTo0to1 (1.0f));
+    file.replaceWithText (processor.stateDocument.createPresetDocument());
+    return file.getFullPathName();
+}
+} // namespace
+
+TEST_F (RenderToolTest, RendersTheGoldenFilesByteForByte)
+{
+    const auto chord = write ("chord.mid", cMajorWithMelody());
+    const auto tempo = write ("tempo.mid", twoChordsWithTempoChange());
+    const auto preset = writeDrop2DMajorPreset (folder.getChildFile ("drop2.xml"));
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* golden;
+    };
+
+    // Streamed chords are voiced where they are played, whatever the block size.
+    const std::vector<Case> cases {
+        { { chord }, "c-major-default.mid" },
+        { { tempo, "mode=1", "style=3", "insplit=C4" }, "tempo-change-stream.mid" },
+        { { tempo, "--block", "1", "mode=1", "style=3", "insplit=C4" }, "tempo-change-stream.mid" },
+        { { tempo, "--block", "2048", "--rate", "44100", "mode=1", "style=3", "insplit=C4" },
+          "tempo-change-stream.mid" },
+        { { chord, "--preset", preset, "maxhigh=2" }, "c-major-drop2-d-major.mid" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto output = folder.getNonexistentChildFile ("out", ".mid");
+        auto arguments = c.arguments;
+        arguments.insert (1, output.getFullPathName());
+
+        const auto run = runTool (arguments, juce::ChildProcess::wantStdOut);
+        EXPECT_EQ (run.exitCode, 0) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.output.startsWith ("trevanta-render: " + arguments[0] + " -> " + arguments[1] + ": "));
+        EXPECT_EQ (run.output.indexOfChar ('\n'), run.output.length() - 1) << run.output;
+
+        juce::MemoryBlock expected, produced;
+        goldenFile (c.golden).loadFileAsData (expected);
+        output.loadFileAsData (produced);
+        EXPECT_TRUE (expected.getSize() > 0 && produced == expected)
+            << c.golden << " differs from " << output.getFullPathName() << " made by "
+            << arguments.joinIntoString (" ");
+    }
+}
+
+TEST_F (RenderToolTest, ReportsWhatItDidInOneLine)
+{
+    const auto chord = write ("chord.mid", cMajorWithMelody());
+
+    const auto run = runTool ({ chord, path ("out.mid") }, juce::ChildProcess::wantStdOut);
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (run.output, "trevanta-render: " + chord + " -> " + path ("out.mid") +
+                               ": 8 events in, 14 out, 1.1 s at 48000 Hz, block 512\n");
+}
+
+TEST_F (RenderToolTest, LeavesTheUsersFilesAlone)
+{
+    const auto home = folder.getChildFile ("home");
+    const auto temporary = folder.getChildFile ("tmp");
+    ASSERT_TRUE (home.createDirectory() && temporary.createDirectory());
+    const auto chord = write ("chord.mid", cMajorWithMelody());
+
+    const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto previousTemporary = juce::SystemStats::getEnvironmentVariable ("TMPDIR", {});
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("TMPDIR", temporary.getFullPathName().toRawUTF8(), 1);
+    const auto run = runTool ({ chord, path ("out.mid"), "style=2" }, juce::ChildProcess::wantStdOut);
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
+    setenv ("TMPDIR", previousTemporary.toRawUTF8(), 1);
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_EQ (
+        home.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no).size(), 0);
+    EXPECT_EQ (temporary.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no)
+                   .size(),
+               0);
+}
+
+TEST_F (RenderToolTest, RefusesWithOneLineAndWritesNothing)
+{
+    const auto chord = write ("chord.mid", cMajorWithMelody());
+    folder.getChildFile ("garbage.mid").replaceWithText ("MThd, but not really");
+    folder.getChildFile ("empty.mid").create();
+    folder.getChildFile ("folder.mid").createDirectory();
+    const auto out = path ("out.mid");
+
+    const std::vector<std::pair<juce::StringArray, juce::String>> cases {
+        { {}, "expected an input and an output file (see --help)" },
+        { { path ("missing.mid"), out }, path ("missing.mid") + ": no such file" },
+        { { path ("garbage.mid"), out }, path ("garbage.mid") + ": not a standard MIDI file" },
+        { { path ("empty.mid"), out }, path ("empty.mid") + ": not a standard MIDI file" },
+        { { path ("folder.mid"), out }, path ("folder.mid") + ": no such file" },
+        { { chord, out, "colour=3" }, "unknown parameter \"colour\"" },
+        { { chord, out, "style=12" }, "bad value \"12\" for style" },
+        { { chord, out, "insplit=H4" }, "bad value \"H4\" for insplit" },
+        { { chord, out, "bypass=maybe" }, "bad value \"maybe\" for bypass" },
+        { { chord, out, "--preset", path ("garbage.mid") }, path ("garbage.mid") + ": not a Trevanta preset" },
+        { { chord, out, "--preset", path ("none.xml") }, path ("none.xml") + ": no such file" },
+        { { chord, path ("no/such/folder/out.mid") }, path ("no/such/folder/out.mid") + ": cannot be written" },
+        { { chord, path ("folder.mid") }, path ("folder.mid") + ": cannot be written" },
+    };
+
+    for (const auto& [arguments, message] : cases)
+    {
+        const auto run = runTool (arguments, juce::ChildProcess::wantStdErr);
+        EXPECT_NE (run.exitCode, 0) << arguments.joinIntoString (" ");
+        EXPECT_EQ (run.output, "trevanta-render: " + message + "\n");
+        EXPECT_FALSE (folder.getChildFile ("out.mid").exists()) << arguments.joinIntoString (" ");
+    }
+}
+
+TEST_F (RenderToolTest, ExplainsItselfOnRequest)
+{
+    const auto run = runTool ({ "--help" }, juce::ChildProcess::wantStdOut);
+
+    EXPECT_EQ (run.exitCode, 0);
+    EXPECT_TRUE (run.output.startsWith ("usage: trevanta-render"));
+    EXPECT_TRUE (run.output.contains ("HOME"));
+}
