@@ -103,6 +103,7 @@ std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& p
     juce::MidiBuffer midi;
     size_t next = 0;
 
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::int64 blockStart = 0;

@@ -106,5 +106,8 @@ juce::String getRenderUsage()
            "switches as 0, 1, on or off. Example: style=3 mode=1 insplit=C4 buffer=36\n"
            "\n"
            "The program runs with HOME set to a temporary folder that it removes\n"
-           "afterwards, so it never reads or changes your presets or settings.\n";
+           "afterwards, so it never reads or changes your presets or settings.\n"
+           "\n"
+           "Exit status: 0 when the file was written, 2 for a command line it cannot\n"
+           "use, 1 for any other error, which it names in one line.\n";
 }

@@ -115,7 +115,10 @@ TEST_F (MidiRenderTest, RandomlyDamagedFilesGetAnAnswer)
             file.resize (random() % file.size());
 
         // Low rate, large blocks: a damaged delta may stretch the file to a day.
-        readAndRender (file.data(), file.size(), 8000.0, 8192);
+        const auto answer = readAndRender (file.data(), file.size(), 8000.0, 8192);
+        EXPECT_TRUE (answer.isEmpty() || answer == "not a standard MIDI file" || answer == "longer than 24 hours" ||
+                     answer == "the file's time division counts no ticks")
+            << answer;
     }
 }
 
