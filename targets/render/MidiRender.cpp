@@ -28,6 +28,24 @@ double toFileTick (double ticks)
     return std::clamp (std::round (ticks), 0.0, (double) std::numeric_limits<int>::max());
 }
 
+// Channel messages with proper data bytes and complete system-exclusive
+// messages: what a track can carry and the processor can take. A damaged file
+// may hold anything else, which written back would make the output unreadable.
+bool isPlayableEvent (const juce::MidiMessage& message)
+{
+    const auto* data = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    if (size > 0 && data[0] == 0xf0)
+        return data[size - 1] == 0xf7;
+
+    if (size == 0 || data[0] < 0x80 || data[0] >= 0xf0 ||
+        size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
+        return false;
+
+    return std::all_of (data + 1, data + size, [] (juce::uint8 b) { return b < 0x80; });
+}
+
 juce::MidiFile withTimeFormatOf (const juce::MidiFile& input)
 {
     juce::MidiFile file;
@@ -70,7 +88,7 @@ std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& p
             const auto& message = holder->message;
             if (isCompleteTempoEvent (message) || isCompleteTimeSignatureEvent (message))
                 tempoTrack.addEvent (message);
-            else if (message.getRawDataSize() > 0 && ! message.isMetaEvent())
+            else if (isPlayableEvent (message))
                 events.push_back ({ 0, message });
         }
     }

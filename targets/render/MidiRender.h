@@ -15,11 +15,11 @@ struct RenderedMidi
     double seconds = 0.0;
 };
 
-// Plays every MIDI event of every track through the processor, block by block,
-// at the sample its tick falls on under the file's tempo map, and collects
-// what the processor produces at the ticks its samples fall on. The result has
-// the input's time division, a tempo track with the input's tempo and
-// time-signature events, and one track of produced events.
+// Plays every channel and system-exclusive event of every track through the
+// processor, block by block, at the sample its tick falls on under the file's
+// tempo map, and collects what the processor produces at the ticks its samples
+// fall on. The result has the input's time division, a tempo track with the
+// input's tempo and time-signature events, and one track of produced events.
 std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& processor, const juce::MidiFile& input,
                                                          double sampleRate, int blockSize);
 

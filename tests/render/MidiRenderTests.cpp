@@ -30,6 +30,19 @@ protected:
         const auto rendered = renderMidiFile (processor, std::get<juce::MidiFile> (input), sampleRate, blockSize);
         if (const auto* error = std::get_if<juce::String> (&rendered))
             return *error;
+
+        // Whatever went in, what comes out reads back whole.
+        const auto& result = std::get<RenderedMidi> (rendered);
+        const auto written = writeToMemory (result.file);
+        juce::MemoryInputStream stream (written, false);
+        juce::MidiFile reread;
+        EXPECT_TRUE (reread.readFrom (stream, false));
+        EXPECT_EQ (reread.getNumTracks(), 2);
+        if (reread.getNumTracks() == 2)
+        {
+            // The produced events and the end-of-track event.
+            EXPECT_EQ (reread.getTrack (1)->getNumEvents(), result.eventsOut + 1);
+        }
         return {};
     }
 
