@@ -7,16 +7,22 @@ namespace
 constexpr double defaultSecondsPerQuarterNote = 0.5;
 // A tempo of zero would stop time and leave the way back from seconds undefined.
 constexpr double shortestQuarterNoteSeconds = 1.0e-6;
+
+bool hasMetaData (const juce::MidiMessage& message, int numBytes)
+{
+    const auto offset = message.getMetaEventData() - message.getRawData();
+    return message.getMetaEventLength() >= numBytes && offset + numBytes <= message.getRawDataSize();
+}
 } // namespace
 
 bool isCompleteTempoEvent (const juce::MidiMessage& message)
 {
-    return message.isTempoMetaEvent() && message.getRawDataSize() >= 6;
+    return message.isTempoMetaEvent() && hasMetaData (message, 3);
 }
 
 bool isCompleteTimeSignatureEvent (const juce::MidiMessage& message)
 {
-    return message.isTimeSignatureMetaEvent() && message.getRawDataSize() >= 7;
+    return message.isTimeSignatureMetaEvent() && hasMetaData (message, 4);
 }
 
 std::optional<TempoMap> TempoMap::create (short timeFormat, const juce::MidiMessageSequence& tempoEvents)

@@ -97,9 +97,12 @@ TEST (TempoMap, OnlyCompleteTempoAndMetreEventsCount)
 {
     const juce::uint8 truncatedTempo[] { 0xff, 0x51, 0x02, 0x07, 0xa1 };
     const juce::uint8 truncatedMetre[] { 0xff, 0x58, 0x03, 0x04, 0x02, 0x18 };
+    // Declares three bytes in a two-byte length, then holds only two.
+    const juce::uint8 shortOfItsLength[] { 0xff, 0x51, 0x80, 0x03, 0x07, 0xa1 };
 
     EXPECT_TRUE (isCompleteTempoEvent (juce::MidiMessage::tempoMetaEvent (500000)));
     EXPECT_FALSE (isCompleteTempoEvent (juce::MidiMessage (truncatedTempo, (int) sizeof (truncatedTempo))));
+    EXPECT_FALSE (isCompleteTempoEvent (juce::MidiMessage (shortOfItsLength, (int) sizeof (shortOfItsLength))));
     EXPECT_TRUE (isCompleteTimeSignatureEvent (juce::MidiMessage::timeSignatureMetaEvent (3, 4)));
     EXPECT_FALSE (isCompleteTimeSignatureEvent (juce::MidiMessage (truncatedMetre, (int) sizeof (truncatedMetre))));
     EXPECT_FALSE (isCompleteTempoEvent (juce::MidiMessage::noteOn (1, 81, (juce::uint8) 3)));
