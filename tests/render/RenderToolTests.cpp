@@ -47,7 +47,8 @@ protected:
 
     juce::String write (const juce::String& name, const juce::MidiFile& file) const
     {
-        folder.getChildFile (name).replaceWithData (writeToMemory (file).getData(), writeToMemory (file).getSize());
+        const auto bytes = writeToMemory (file);
+        folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
         return path (name);
     }
 
