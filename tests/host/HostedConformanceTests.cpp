@@ -39,8 +39,10 @@ protected:
         for (const auto& [sample, message] : input)
             midi.addEvent (message, sample);
 
+        // Whatever the buffer held, the plug-in's output is silence.
         juce::AudioBuffer<float> audio (2, numSamples);
-        audio.clear();
+        for (int channel = 0; channel < 2; ++channel)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (channel), 0.5f, numSamples);
         plugin->processBlock (audio, midi);
         EXPECT_EQ (audio.getMagnitude (0, numSamples), 0.0f);
 
