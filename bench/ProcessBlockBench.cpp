@@ -23,9 +23,8 @@ struct Rig
 
     void setPlain (const char* id, float plain)
     {
-        for (auto* p : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged && ranged->getParameterID() == id)
-                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
+        if (auto* parameter = processor.midiLearn.findParameterById (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
     void process (const juce::MidiBuffer& input)

@@ -1,5 +1,7 @@
 #include "editor/PageRelays.h"
 
+#include "engine/TrevantaAudioProcessor.h"
+
 namespace
 {
 enum class RelayKind
@@ -35,16 +37,6 @@ constexpr RelayDefinition relayDefinitions[] = {
     { RelayKind::comboBox, "quantizeroot", "qroot" },
     { RelayKind::comboBox, "quantizescale", "qscale" },
 };
-
-juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->getParameterID() == id)
-                return ranged;
-
-    return nullptr;
-}
 } // namespace
 
 PageRelays::PageRelays()
@@ -75,12 +67,12 @@ juce::WebBrowserComponent::Options PageRelays::addTo (juce::WebBrowserComponent:
     return options;
 }
 
-std::vector<PageRelays::Attachment> PageRelays::attach (juce::AudioProcessor& processor)
+std::vector<PageRelays::Attachment> PageRelays::attach (TrevantaAudioProcessor& processor)
 {
     std::vector<Attachment> attachments;
     for (size_t i = 0; i < relays.size(); ++i)
     {
-        auto* parameter = findParameter (processor, relayDefinitions[i].parameterId);
+        auto* parameter = processor.midiLearn.findParameterById (relayDefinitions[i].parameterId);
         if (parameter == nullptr)
             continue;
 

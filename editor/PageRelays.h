@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+class TrevantaAudioProcessor;
+
 // The native ends of the page's seventeen parameter controls. The page knows a
 // control by its relay name, which for five controls differs from the ID of
 // the parameter it moves; this is the one place that maps them.
@@ -23,7 +25,7 @@ public:
 
     // Binds each relay whose parameter the processor has, in the relays' order;
     // the attachments must go before the web view does.
-    std::vector<Attachment> attach (juce::AudioProcessor& processor);
+    std::vector<Attachment> attach (TrevantaAudioProcessor& processor);
 
 private:
     using Relay = std::variant<std::unique_ptr<juce::WebSliderRelay>, std::unique_ptr<juce::WebToggleButtonRelay>,

@@ -59,6 +59,11 @@ namespace VoicingStyle
 inline constexpr int powerChord = 9;
 inline constexpr int powerChord2 = 10;
 inline constexpr int count = 12;
+
+constexpr bool isPowerChord (int style)
+{
+    return style == powerChord || style == powerChord2;
+}
 } // namespace VoicingStyle
 
 juce::StringArray getModeNames();

@@ -159,9 +159,13 @@ void TrevantaAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce
 
 void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const BlockSettings& settings)
 {
-    for (int n = 0; n < 128; ++n)
-        recordCountsAtBlockStart[(size_t) n] = engine.getRecordCount (n);
-    streamNoteOnsAhead.fill (0);
+    const bool voicesStreamNotesLater = settings.mode == EngineMode::stream && ! settings.bypass;
+    if (voicesStreamNotesLater)
+    {
+        for (int n = 0; n < 128; ++n)
+            recordCountsAtBlockStart[(size_t) n] = engine.getRecordCount (n);
+        streamNoteOnsAhead.fill (0);
+    }
 
     for (const auto event : input)
     {
@@ -170,19 +174,22 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         const bool isNote = note.isNoteOn || note.isNoteOff;
 
         if (isNote)
-        {
             engine.noteInputHeld (note.note, note.isNoteOn);
+
+        if (isNote && settings.isKeyswitch (note.note))
+        {
+            if (note.isNoteOn)
+            {
+                parameters.style->setValueNotifyingHost ((float) (note.note - settings.keyswitchStart) / 11.0f);
+                continue;
+            }
 
             // A note-off must still reach what its press started, a voicing or
             // a note passed through, when the keyswitch range has since moved over it.
             const bool endsSomething = engine.hasRecord (note.note) || engine.isPending (note.note) ||
                                        passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] > 0;
-            if (settings.isKeyswitch (note.note) && (note.isNoteOn || ! endsSomething))
-            {
-                if (note.isNoteOn)
-                    parameters.style->setValueNotifyingHost ((float) (note.note - settings.keyswitchStart) / 11.0f);
+            if (! endsSomething)
                 continue;
-            }
         }
 
         bool learnedController = false;
@@ -240,7 +247,7 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
             {
                 engine.releaseRecord (note.note, note.velocity, t, outputMidi);
             }
-            else if (streamNoteOnsAhead[(size_t) note.note] > 0)
+            else if (voicesStreamNotesLater && streamNoteOnsAhead[(size_t) note.note] > 0)
             {
                 // Its note-on is voiced by the second walk; the release follows there.
                 --streamNoteOnsAhead[(size_t) note.note];

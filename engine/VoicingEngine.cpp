@@ -20,7 +20,6 @@ void VoicingEngine::reset()
     powerChordRoot = -1;
     pendingCount = 0;
     pendingOpen = false;
-    activeInputNotes.fill (false);
     for (auto& c : inputHeldCount)
         c.store (0, std::memory_order_relaxed);
     for (auto& c : outputHeldCount)
@@ -67,9 +66,6 @@ void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int sam
     if (slot >= 0)
         voiceSlots[(size_t) slot] = b;
 
-    if ((style == VoicingStyle::powerChord || style == VoicingStyle::powerChord2) && slot == 0)
-        powerChordRoot = b;
-
     const int registerSplit = params.registerSplit->get();
     auto notes = generateStyleNotes (style, rolePosition, b, params.expand->get(), registerSplit, powerChordRoot);
 
@@ -106,8 +102,6 @@ void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int sam
     record.slot = slot;
     record.transposedNote = b;
     record.outputNotes = notes;
-
-    activeInputNotes[(size_t) m] = true;
 }
 
 void VoicingEngine::releaseRecord (int inputNote, int velocity, int samplePosition, juce::MidiBuffer& output)
@@ -120,13 +114,10 @@ void VoicingEngine::releaseRecord (int inputNote, int velocity, int samplePositi
     freeSlot (record);
 
     const int style = params.style->getIndex();
-    if (record.slot == 0 && count == 0 && (style == VoicingStyle::powerChord || style == VoicingStyle::powerChord2))
+    if (record.slot == 0 && count == 0 && VoicingStyle::isPowerChord (style))
         powerChordRoot = -1;
 
     releaseRecordNotes (record, velocity, samplePosition, output);
-
-    if (count == 0)
-        activeInputNotes[(size_t) inputNote] = false;
 }
 
 void VoicingEngine::freeSlot (const VoicingRecord& record)

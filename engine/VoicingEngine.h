@@ -42,7 +42,6 @@ public:
 
     bool hasRecord (int inputNote) const { return recordCount[(size_t) inputNote] > 0; }
     int getRecordCount (int inputNote) const { return recordCount[(size_t) inputNote]; }
-    bool isActiveInputNote (int inputNote) const { return activeInputNotes[(size_t) inputNote]; }
 
     // The buffered chord waiting for its window to pass.
     void addPendingNote (int inputNote, int channel, int velocity, int samplePosition, juce::MidiBuffer& output);
@@ -82,7 +81,6 @@ private:
     std::array<int, 128> outputChannel {};
     std::array<int, numVoiceSlots> voiceSlots {};
     int powerChordRoot = -1;
-    std::array<bool, 128> activeInputNotes {};
 
     struct PendingNote
     {

@@ -69,12 +69,3 @@ std::optional<float> parsePlainValue (const juce::RangedAudioParameter& paramete
         value = parseNoteName (text);
     return value ? withinRange (parameter, *value) : std::nullopt;
 }
-
-juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id)
-{
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-            ranged != nullptr && ranged->getParameterID() == id)
-            return ranged;
-    return nullptr;
-}

@@ -8,5 +8,3 @@
 // note names for the note parameters, indices for choices, 0/1/on/off for
 // switches.
 std::optional<float> parsePlainValue (const juce::RangedAudioParameter& parameter, const juce::String& text);
-
-juce::RangedAudioParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& id);

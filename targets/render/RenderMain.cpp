@@ -87,7 +87,7 @@ int render (const RenderArguments& arguments)
 
     for (const auto& assignment : arguments.assignments)
     {
-        auto* parameter = findParameter (processor, assignment.id);
+        auto* parameter = processor.midiLearn.findParameterById (assignment.id);
         if (parameter == nullptr)
             return fail ("unknown parameter \"" + assignment.id + "\"");
 

@@ -89,28 +89,16 @@ public:
 
     void set (const char* id, float normalised)
     {
-        for (auto* p : processor.getParameters())
-        {
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged && ranged->getParameterID() == id)
-            {
-                ranged->setValueNotifyingHost (normalised);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no parameter " << id;
+        auto* parameter = processor.midiLearn.findParameterById (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (normalised);
     }
 
     void setPlain (const char* id, float plain)
     {
-        for (auto* p : processor.getParameters())
-        {
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged && ranged->getParameterID() == id)
-            {
-                ranged->setValueNotifyingHost (ranged->convertTo0to1 (plain));
-                return;
-            }
-        }
-        ADD_FAILURE() << "no parameter " << id;
+        auto* parameter = processor.midiLearn.findParameterById (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
     TrevantaAudioProcessor processor;

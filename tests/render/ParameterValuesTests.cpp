@@ -27,7 +27,7 @@ TEST (ParameterValues, ReadsPlainValuesInEachParametersOwnTerms)
 
     for (const auto& [id, text, expected] : cases)
     {
-        const auto* parameter = findParameter (processor, id);
+        const auto* parameter = processor.midiLearn.findParameterById (id);
         ASSERT_NE (parameter, nullptr) << id;
         EXPECT_EQ (parsePlainValue (*parameter, text), expected) << id << "=" << text;
     }
@@ -37,7 +37,7 @@ TEST (ParameterValues, FindsParametersByTheirExactId)
 {
     TrevantaAudioProcessor processor;
 
-    EXPECT_EQ (findParameter (processor, "qroot"), processor.getParameterSet().quantizeRoot);
+    EXPECT_EQ (processor.midiLearn.findParameterById ("qroot"), processor.getParameterSet().quantizeRoot);
     for (const auto* id : { "", "Style", "colour", "style " })
-        EXPECT_EQ (findParameter (processor, id), nullptr) << id;
+        EXPECT_EQ (processor.midiLearn.findParameterById (id), nullptr) << id;
 }
