@@ -56,8 +56,7 @@ double median (std::vector<double> values)
 
 int main (int argc, char** argv)
 {
-    if (const auto childStatus = WebEngineProcess::runChildIfAsked (argc, argv))
-        return *childStatus;
+    WebEngineProcess::runChildIfAsked (argc, argv);
 
     std::string home = "/tmp/trevanta-bench-home-XXXXXX";
     if (mkdtemp (home.data()) != nullptr)

@@ -118,11 +118,13 @@ void TrevantaAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce
     const int numSamples = audio.getNumSamples();
     const bool pageKeyboardsPlay = ! uiSettings.performanceMode.load (std::memory_order_relaxed);
 
-    if (pageKeyboardsPlay)
-        inputKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-
+    // Panic first: it forgets the page keyboards' notes, so a page note-on
+    // injected before it would sound after the burst with no note-off to come.
     outputMidi.clear();
     handlePanic();
+
+    if (pageKeyboardsPlay)
+        inputKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
 
     const auto settings = readBlockSettings();
 
@@ -228,7 +230,11 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         }
 
         const bool hasRecord = engine.hasRecord (note.note);
-        const bool isPending = note.isNoteOff && engine.isPending (note.note);
+        // A waiting chord note takes a note-off of its number only when that
+        // channel holds no note of the number passed through: a press that
+        // passed before the zones moved must still be ended by its release.
+        const bool isPending = note.isNoteOff && engine.isPending (note.note)
+                               && passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] == 0;
         if (! settings.isChordZone (note.note) && ! hasRecord && ! isPending)
         {
             passThrough (event, note);

@@ -8,7 +8,16 @@ namespace
 // 320 bytes of stack, and a host may restore state on a thread with a small
 // stack; real documents hold one element per controller assignment.
 constexpr int maximumXmlStartTags = 512;
-constexpr int maximumJsonDepth = 64;
+constexpr int maximumJsonNumberDigits = 18;
+
+// A string made from outside bytes may hold malformed UTF-8, and JUCE steps
+// over a sequence by its first byte, past the terminating zero when the text
+// ends inside one. Nothing walks such a text.
+bool isValidUtf8 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return juce::CharPointer_UTF8::isValidString (bytes, (int) std::min (std::strlen (bytes), (size_t) std::numeric_limits<int>::max()));
+}
 
 bool mayStartXmlTag (juce::juce_wchar c)
 {
@@ -28,10 +37,12 @@ bool hasFewEnoughXmlStartTags (const juce::String& text)
 
 // JUCE's JSON reader stops at its first error, so following the strings (with
 // both quote characters it accepts) and brackets of the text gives the exact
-// depth it would reach.
-bool isJsonShallowEnough (const juce::String& text)
+// depth it would reach. It also gathers a number's digits in a 64-bit integer
+// without checking for overflow, so a longer run of digits is refused too.
+bool isJsonSafeToRead (const juce::String& text, int maximumDepth)
 {
     int depth = 0;
+    int digitsInARow = 0;
     juce::juce_wchar quote = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
@@ -44,14 +55,21 @@ bool isJsonShallowEnough (const juce::String& text)
                 ++p;
             else if (c == quote)
                 quote = 0;
+
+            continue;
         }
-        else if (c == '"' || c == '\'')
+
+        digitsInARow = juce::CharacterFunctions::isDigit (c) ? digitsInARow + 1 : 0;
+        if (digitsInARow > maximumJsonNumberDigits)
+            return false;
+
+        if (c == '"' || c == '\'')
         {
             quote = c;
         }
         else if (c == '[' || c == '{')
         {
-            if (++depth > maximumJsonDepth)
+            if (++depth > maximumDepth)
                 return false;
         }
         else if ((c == ']' || c == '}') && depth > 0)
@@ -66,6 +84,9 @@ bool isJsonShallowEnough (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text)
 {
+    if (! isValidUtf8 (text))
+        return {};
+
     // JUCE's reader accepts a document cut off inside its first tag, which
     // would restore a truncated state in part; a whole document ends its tag.
     if (! text.trimEnd().endsWithChar ('>'))
@@ -77,9 +98,9 @@ std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text)
     return juce::parseXML (text);
 }
 
-juce::var parseGuardedJson (const juce::String& text)
+juce::var parseGuardedJson (const juce::String& text, int maximumDepth)
 {
-    if (! isJsonShallowEnough (text))
+    if (! isValidUtf8 (text) || ! isJsonSafeToRead (text, maximumDepth))
         return {};
 
     return juce::JSON::parse (text);

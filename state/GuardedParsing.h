@@ -3,12 +3,13 @@
 #include <juce_core/juce_core.h>
 
 // Readers for text from outside the program (host state blocks, preset files,
-// bundles). JUCE's XML and JSON readers descend recursively, one call per level
+// bundles, the version service's answers). JUCE's XML and JSON readers descend recursively, one call per level
 // of nesting, and its XML reader expands DTD entities recursively too, so text
 // that could exhaust the stack is refused before it reaches them.
 
 // The document element, or null when the text is not XML or is refused.
 std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text);
 
-// The parsed value, or a void var when the text is not JSON or is refused.
-juce::var parseGuardedJson (const juce::String& text);
+// The parsed value, or a void var when the text is not JSON or is refused
+// (nested deeper than maximumDepth, among other things).
+juce::var parseGuardedJson (const juce::String& text, int maximumDepth = 64);

@@ -1,5 +1,7 @@
 #include "UpdateInfo.h"
 
+#include "state/GuardedParsing.h"
+
 namespace
 {
 constexpr int maxJsonNesting = 16;
@@ -8,42 +10,6 @@ juce::String memberText (const juce::DynamicObject& object, const juce::Identifi
 {
     const auto& value = object.getProperty (name);
     return value.isString() ? value.toString().trim() : juce::String();
-}
-
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > maxDepth)
-                return true;
-        }
-        else if (c == '}' || c == ']')
-        {
-            --depth;
-        }
-    }
-    return false;
 }
 } // namespace
 
@@ -62,8 +28,5 @@ juce::String writeUpdateInfo (const UpdateInfo& info)
 
 juce::DynamicObject::Ptr parseJsonObject (const juce::String& text)
 {
-    if (nestsDeeperThan (text, maxJsonNesting))
-        return nullptr;
-
-    return juce::JSON::parse (text).getDynamicObject();
+    return parseGuardedJson (text, maxJsonNesting).getDynamicObject();
 }

@@ -7,8 +7,7 @@
 
 int main (int argc, char** argv)
 {
-    if (const auto childStatus = WebEngineProcess::runChildIfAsked (argc, argv))
-        return *childStatus;
+    WebEngineProcess::runChildIfAsked (argc, argv);
 
     useFreshUserFolders();
 

@@ -141,6 +141,43 @@ TEST (ProcessCycle, EveryPanicRequestFromThePageFires)
     EXPECT_TRUE (h.processor.getParameterSet().panic->get());
 }
 
+TEST (ProcessCycle, APagePressInThePanicBlockLeavesNothingSounding)
+{
+    for (const int note : { 48, 90 }) // chord zone, pass-through zone
+    {
+        ProcessorHarness h;
+        SoundingTracker tracker;
+        h.processor.inputKeyboardState.noteOn (1, note, 0.8f);
+        h.processor.requestPanic();
+        EXPECT_EQ (tracker.apply (h.run ({}), {}), "") << note;
+
+        // The page lets go of its key, which the panic already released.
+        h.processor.inputKeyboardState.noteOff (1, note, 0.0f);
+        for (int block = 0; block < 12; ++block)
+            EXPECT_EQ (tracker.apply (h.run ({}), {}), "") << note;
+        EXPECT_EQ (tracker.sounding(), std::vector<std::string>()) << note;
+        EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty()) << note;
+    }
+}
+
+TEST (ProcessCycle, AReleaseEndsTheNoteItsChannelPassedThroughBeforeAWaitingChordNote)
+{
+    ProcessorHarness h;
+    SoundingTracker tracker;
+    const auto play = [&] (const std::vector<MidiEvent>& events)
+    { EXPECT_EQ (tracker.apply (h.run (events), events), "") << testing::PrintToString (events); };
+
+    play ({ on (0, 45, 100, 2) }); // chord zone: waits
+    h.set ("ininvert", 1.0f);      // 45 is now in the pass-through zone
+    play ({ on (10, 45, 100, 1), off (20, 45, 0, 1) });
+    play ({ off (0, 45, 0, 2) });
+    for (int block = 0; block < 12; ++block)
+        play ({});
+
+    EXPECT_EQ (tracker.sounding(), std::vector<std::string>());
+    EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
+}
+
 struct StyleChordCase
 {
     int style;

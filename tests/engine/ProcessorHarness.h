@@ -120,6 +120,10 @@ inline std::vector<int> notesOf (const std::vector<MidiEvent>& events, bool note
 class SoundingTracker
 {
 public:
+    // An input event at this sample stands for one placed in the block by the
+    // framework rather than by the caller (the page keyboards' notes).
+    static constexpr int anySample = -1;
+
     // Returns the note-offs that the processor generated for no sounding note. A note-off identical to an input event may be that event passed
     // through for a note that never sounded; when it ended a sounding note
     // instead, a later generated note-off of that note is excused once.
@@ -137,7 +141,8 @@ public:
             }
             else if (e.isNoteOff())
             {
-                const bool mayBeInput = std::find (input.begin(), input.end(), e) != input.end();
+                const bool mayBeInput = std::any_of (input.begin(), input.end(), [&e] (const MidiEvent& in)
+                                                     { return in.bytes == e.bytes && (in.sample == e.sample || in.sample == anySample); });
                 if (counts[ch][n] > 0)
                 {
                     --counts[ch][n];

@@ -114,6 +114,35 @@ TEST_F (HostedConformance, VoicesABufferedChordAfterItsWindowAtEveryRateAndBlock
     }
 }
 
+// Against the host's promise, but some hosts do it: the block is processed
+// whole and silent, and the blocks after it go on as usual.
+TEST_F (HostedConformance, ABlockLongerThanPreparedIsProcessedWhole)
+{
+    load (48000.0, 256);
+
+    std::vector<Produced> all = process (4096, { { 10, juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100) },
+                                                 { 4000, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
+                                                 { 4095, juce::MidiMessage::noteOff (1, 72) } });
+    for (int block = 0; block < 8; ++block)
+        for (const auto& e : process (256))
+            all.push_back (e);
+    for (const auto& e : process (256, { { 0, juce::MidiMessage::noteOff (1, 48) } }))
+        all.push_back (e);
+
+    std::vector<int> passedThrough;
+    int voiced = 0;
+    for (const auto& e : all)
+    {
+        if (e.message.getNoteNumber() == 72)
+            passedThrough.push_back (e.sample);
+        else if (e.message.isNoteOn())
+            ++voiced;
+    }
+    EXPECT_EQ (passedThrough, (std::vector<int> { 10, 4095 }));
+    EXPECT_GT (voiced, 0);
+    EXPECT_TRUE (soundingAfter (all).empty());
+}
+
 TEST_F (HostedConformance, ParametersSetFromAnotherThreadWhileProcessingEndAtTheLastValues)
 {
     load (48000.0, 128);

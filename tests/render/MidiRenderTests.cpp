@@ -16,7 +16,9 @@ protected:
     {
         folder.getFile().createDirectory();
         const auto file = folder.getFile().getNonexistentChildFile ("input", ".mid");
-        juce::FileOutputStream (file).write (data, size);
+        juce::FileOutputStream stream (file);
+        if (size > 0)
+            stream.write (data, size);
         return file;
     }
 

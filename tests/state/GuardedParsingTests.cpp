@@ -34,9 +34,16 @@ TEST (GuardedParsing, DeepestAcceptedXmlFitsASmallThreadStack)
 {
     const auto text = juce::String::repeatedString ("<a>", 512) + juce::String::repeatedString ("</a>", 512);
 
+    // A sanitizer's guard zones make every stack frame several times larger.
+#if TREVANTA_SANITIZED
+    constexpr size_t stackSize = 1024 * 1024;
+#else
+    constexpr size_t stackSize = 256 * 1024;
+#endif
+
     struct Parser : juce::Thread
     {
-        explicit Parser (const juce::String& t) : juce::Thread ("xml", 256 * 1024), text (t) {}
+        explicit Parser (const juce::String& t) : juce::Thread ("xml", stackSize), text (t) {}
         void run() override { parsed = parseGuardedXml (text) != nullptr; }
         const juce::String& text;
         std::atomic<bool> parsed { false };
@@ -46,4 +53,48 @@ TEST (GuardedParsing, DeepestAcceptedXmlFitsASmallThreadStack)
     ASSERT_TRUE (parser.startThread());
     ASSERT_TRUE (parser.waitForThreadToExit (10000));
     EXPECT_TRUE (parser.parsed);
+}
+
+// Text made from outside bytes, as a host block or a file gives it: malformed
+// UTF-8 is refused, whole multi-byte characters are read.
+TEST (GuardedParsing, RefusesMalformedUtf8)
+{
+    const auto text = [] (std::string before, std::vector<unsigned char> bytes, std::string after)
+    {
+        auto all = before;
+        all.append (bytes.begin(), bytes.end());
+        all += after;
+        return juce::String::fromUTF8 (all.data(), (int) all.size());
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "two- and three-byte characters", { 0xc3, 0xa9, 0xe2, 0x82, 0xac }, true },
+        { "lone continuation byte", { 0x80 }, false },
+        { "bytes never used", { 0xfd, 0xff }, false },
+        { "overlong encoding", { 0xc0, 0xaf }, false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (parseGuardedXml (text ("<a x=\"", c.bytes, "\"/>")) != nullptr, c.accepted) << c.name;
+        EXPECT_EQ (parseGuardedJson (text ("[\"", c.bytes, "\"]")).isArray(), c.accepted) << c.name;
+    }
+
+    // The text ends inside a sequence, so stepping over it would pass the end.
+    EXPECT_EQ (parseGuardedXml (text ("<a/>", { 0xf0 }, "")), nullptr);
+    EXPECT_TRUE (parseGuardedJson (text ("[1]", { 0xf0 }, "")).isVoid());
+}
+
+// JUCE's reader would overflow a 64-bit integer on more digits than these.
+TEST (GuardedParsing, RefusesJsonNumbersTooLongToRead)
+{
+    EXPECT_EQ ((juce::int64) parseGuardedJson ("[123456789012345678]")[0], 123456789012345678);
+    EXPECT_TRUE (parseGuardedJson ("[1234567890123456789]").isVoid());
+    EXPECT_TRUE (parseGuardedJson ("{\"version\": -99999999999999999999}").isVoid());
+    EXPECT_EQ (parseGuardedJson ("[\"12345678901234567890\"]")[0].toString(), "12345678901234567890");
 }

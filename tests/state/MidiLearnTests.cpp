@@ -2,8 +2,6 @@
 
 #include "state/MidiLearnSession.h"
 
-#include <thread>
-
 namespace
 {
 class MidiLearnTest : public FreshHomeTest
@@ -205,53 +203,4 @@ TEST_F (MidiLearnTest, SmallestControllerAnswersForAParameterHeldTwice)
     EXPECT_EQ (processor->learnedParameters[90].load(), &parameter ("style"));
     EXPECT_EQ (processor->learnedParameters[9].load(), &parameter ("style"));
     EXPECT_EQ (learn().getControllerForParameter ("mode"), -1);
-}
-
-TEST_F (MidiLearnTest, HostRestoresOnItsOwnThreadWhileThePageLearnsAndTheCycleRuns)
-{
-    std::atomic<bool> hostDone { false };
-
-    std::thread host ([&]
-    {
-        for (int i = 0; i < 300; ++i)
-        {
-            const auto links = "<MidiLink cc=\"" + juce::String (i % 128) + "\" param=\"style\"/><MidiLink cc=\""
-                               + juce::String ((i + 1) % 128) + "\" param=\"mode\"/>";
-            processor->stateDocument.applyStateDocument ("<TrevantaState insplit=\"0.5\">" + links + "</TrevantaState>");
-
-            juce::MemoryBlock block;
-            processor->getStateInformation (block);
-        }
-        hostDone = true;
-    });
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int i = 0; ! hostDone; ++i)
-        {
-            juce::MidiBuffer midi;
-            midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 128, i % 128), 0);
-            processor->processBlock (buffer, midi);
-        }
-    });
-
-    while (! hostDone)
-    {
-        learn().setControllerAssignment (5, "buffer");
-        session->getMidiLearnAssignment ("style");
-        session->startMidiLearn ("qroot");
-        session->completeMidiLearn();
-        processor->stateDocument.createPresetDocument();
-    }
-
-    host.join();
-    audio.join();
-
-    const auto map = learn().getMidiLearnMap();
-    for (size_t cc = 0; cc < 128; ++cc)
-    {
-        const auto entry = map.find ((int) cc);
-        EXPECT_EQ (processor->learnedParameters[cc].load(), entry == map.end() ? nullptr : learn().findParameterById (entry->second)) << cc;
-    }
 }

@@ -3,7 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstring>
-#include <optional>
+#include <cstdlib>
 
 extern "C" int juce_gtkWebkitMain (int argc, const char* const* argv);
 
@@ -13,13 +13,13 @@ extern "C" int juce_gtkWebkitMain (int argc, const char* const* argv);
 // a web view passes itself off as an application and serves as its own child.
 namespace WebEngineProcess
 {
-// The child's exit status when this run is the web engine's child.
-inline std::optional<int> runChildIfAsked (int argc, char** argv)
+// When this run is the web engine's child, runs it and ends the process there:
+// exit-time checks (a sanitizer's leak check among them) are for the tests,
+// not for WebKitGTK's own process.
+inline void runChildIfAsked (int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
-        return juce_gtkWebkitMain (argc, argv);
-
-    return std::nullopt;
+        std::_Exit (juce_gtkWebkitMain (argc, argv));
 }
 
 inline void startChildrenAsApplication()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "support/FreshUserFolders.h"
+#include "support/MessageLoop.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+// Every fuzz target runs with JUCE's message thread set up, as in a host, and
+// with a fresh home and temporary folder, so that presets written while
+// fuzzing never reach the real user's files.
+inline void startFuzzing()
+{
+    useFreshUserFolders();
+    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+}
+
+// A broken invariant is a crash to libFuzzer, which keeps the input.
+inline void require (bool condition, const char* what)
+{
+    if (condition)
+        return;
+
+    std::fprintf (stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+// Every file below the folder, as paths relative to it.
+inline juce::StringArray listFilesBelow (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+        paths.add (file.getRelativePathFrom (folder));
+    paths.sort (false);
+    return paths;
+}
