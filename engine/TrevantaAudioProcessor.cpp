@@ -5,6 +5,7 @@
 namespace
 {
 constexpr int outputMidiCapacityBytes = 65536;
+constexpr int pagePressesCapacityBytes = 4096;
 
 bool isController (const juce::MidiMessageMetadata& event)
 {
@@ -17,6 +18,7 @@ TrevantaAudioProcessor::TrevantaAudioProcessor()
       parameters (addTrevantaParameters (*this)), engine (parameters)
 {
     outputMidi.ensureSize (outputMidiCapacityBytes);
+    pagePresses.ensureSize (pagePressesCapacityBytes);
 
     presetLibrary.prepareFolders();
     resetEngine();
@@ -40,6 +42,7 @@ void TrevantaAudioProcessor::prepareToPlay (double sampleRate, int)
     resetEngine();
     clearKeyboardStates();
     outputMidi.ensureSize (outputMidiCapacityBytes);
+    pagePresses.ensureSize (pagePressesCapacityBytes);
 }
 
 void TrevantaAudioProcessor::releaseResources()
@@ -124,7 +127,7 @@ void TrevantaAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce
     handlePanic();
 
     if (pageKeyboardsPlay)
-        inputKeyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+        addPagePresses (inputKeyboardState, midi, numSamples);
 
     const auto settings = readBlockSettings();
 
@@ -150,13 +153,23 @@ void TrevantaAudioProcessor::processBlock (juce::AudioBuffer<float>& audio, juce
     }
 
     if (pageKeyboardsPlay)
-        outputKeyboardState.processNextMidiBuffer (outputMidi, 0, numSamples, true);
+        addPagePresses (outputKeyboardState, outputMidi, numSamples);
 
     captureRecorder.recordCaptureBlock (outputMidi, sampleCounter, numSamples, currentSampleRate, getPlayHead());
     sampleCounter += numSamples;
 
     midi.clear();
     midi.addEvents (outputMidi, 0, -1, 0);
+}
+
+// The keyboard state is given no events but its own: fed the block's, JUCE's
+// state would take any release on channel 1 for the release of the page's
+// key of that number, and the page's own release would then never come.
+void TrevantaAudioProcessor::addPagePresses (juce::MidiKeyboardState& keyboard, juce::MidiBuffer& into, int numSamples)
+{
+    pagePresses.clear();
+    keyboard.processNextMidiBuffer (pagePresses, 0, numSamples, true);
+    into.addEvents (pagePresses, 0, numSamples, 0);
 }
 
 void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const BlockSettings& settings)
@@ -230,11 +243,13 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         }
 
         const bool hasRecord = engine.hasRecord (note.note);
-        // A waiting chord note takes a note-off of its number only when that
-        // channel holds no note of the number passed through: a press that
-        // passed before the zones moved must still be ended by its release.
+        // A waiting chord note takes a note-off of its number, unless the
+        // note-off's channel has none of its own waiting but holds a note of
+        // that number passed through before the zones moved: that press is the
+        // one this release ends.
         const bool isPending = note.isNoteOff && engine.isPending (note.note)
-                               && passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] == 0;
+                               && (passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] == 0
+                                   || engine.isPending (note.note, note.channel));
         if (! settings.isChordZone (note.note) && ! hasRecord && ! isPending)
         {
             passThrough (event, note);

@@ -99,6 +99,7 @@ private:
     void runEventPass (const juce::MidiBuffer& input, const BlockSettings& settings);
     void voiceStreamNotes (const juce::MidiBuffer& input, const BlockSettings& settings);
     void clearKeyboardStates();
+    void addPagePresses (juce::MidiKeyboardState& keyboard, juce::MidiBuffer& into, int numSamples);
     void resetEngine();
 
     TrevantaParameters parameters;
@@ -106,6 +107,7 @@ private:
     CaptureRecorder captureRecorder;
 
     juce::MidiBuffer outputMidi;
+    juce::MidiBuffer pagePresses;
     juce::int64 sampleCounter = 0;
     double currentSampleRate = 44100.0;
     bool panicLatched = false;

@@ -156,11 +156,12 @@ void VoicingEngine::addPendingNote (int inputNote, int channel, int velocity, in
     pendingElapsedSamples = 0;
 }
 
-bool VoicingEngine::isPending (int inputNote) const
+bool VoicingEngine::isPending (int inputNote, int channel) const
 {
     for (int i = 0; i < pendingCount; ++i)
     {
-        if (pendingNotes[(size_t) i].note == inputNote)
+        const auto& pending = pendingNotes[(size_t) i];
+        if (pending.note == inputNote && (channel == 0 || pending.channel == channel))
             return true;
     }
     return false;

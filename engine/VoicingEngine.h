@@ -45,7 +45,8 @@ public:
 
     // The buffered chord waiting for its window to pass.
     void addPendingNote (int inputNote, int channel, int velocity, int samplePosition, juce::MidiBuffer& output);
-    bool isPending (int inputNote) const;
+    // On the given MIDI channel only, when one is given.
+    bool isPending (int inputNote, int channel = 0) const;
     void removePendingNote (int inputNote);
     void flushPending (int samplePosition, juce::MidiBuffer& output);
     bool isPendingOpen() const { return pendingOpen; }

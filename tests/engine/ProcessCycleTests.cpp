@@ -178,6 +178,26 @@ TEST (ProcessCycle, AReleaseEndsTheNoteItsChannelPassedThroughBeforeAWaitingChor
     EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
 }
 
+TEST (ProcessCycle, AHostReleaseOnChannelOneLeavesThePagesKeyHeld)
+{
+    // Its own release, and a malformed one, of the note the page holds.
+    for (const auto& hostEvents : { std::vector<MidiEvent> { on (0, 48), off (10, 48) },
+                                    std::vector<MidiEvent> { { 10, { 0x80, 48 } } } })
+    {
+        ProcessorHarness h;
+        SoundingTracker tracker;
+        h.processor.inputKeyboardState.noteOn (1, 48, 0.8f);
+        h.run ({});
+        EXPECT_EQ (tracker.apply (h.run (hostEvents), hostEvents), "");
+
+        h.processor.inputKeyboardState.noteOff (1, 48, 0.0f);
+        for (int block = 0; block < 12; ++block)
+            EXPECT_EQ (tracker.apply (h.run ({}), {}), "");
+        EXPECT_EQ (tracker.sounding(), std::vector<std::string>()) << testing::PrintToString (hostEvents);
+        EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
+    }
+}
+
 struct StyleChordCase
 {
     int style;
