@@ -247,9 +247,9 @@ void TrevantaAudioProcessor::runEventPass (const juce::MidiBuffer& input, const 
         // note-off's channel has none of its own waiting but holds a note of
         // that number passed through before the zones moved: that press is the
         // one this release ends.
-        const bool isPending = note.isNoteOff && engine.isPending (note.note)
-                               && (passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] == 0
-                                   || engine.isPending (note.note, note.channel));
+        const bool isPending = note.isNoteOff && engine.isPending (note.note) &&
+                               (passedThroughHeld[(size_t) note.channel - 1][(size_t) note.note] == 0 ||
+                                engine.isPending (note.note, note.channel));
         if (! settings.isChordZone (note.note) && ! hasRecord && ! isPending)
         {
             passThrough (event, note);

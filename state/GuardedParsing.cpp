@@ -10,13 +10,10 @@ namespace
 constexpr int maximumXmlStartTags = 512;
 constexpr int maximumJsonNumberDigits = 18;
 
-// A string made from outside bytes may hold malformed UTF-8, and JUCE steps
-// over a sequence by its first byte, past the terminating zero when the text
-// ends inside one. Nothing walks such a text.
 bool isValidUtf8 (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
-    return juce::CharPointer_UTF8::isValidString (bytes, (int) std::min (std::strlen (bytes), (size_t) std::numeric_limits<int>::max()));
+    return isWellFormedUtf8 (bytes, std::strlen (bytes));
 }
 
 bool mayStartXmlTag (juce::juce_wchar c)
@@ -81,6 +78,28 @@ bool isJsonSafeToRead (const juce::String& text, int maximumDepth)
     return true;
 }
 } // namespace
+
+bool isWellFormedUtf8 (const char* bytes, size_t numBytes)
+{
+    for (size_t i = 0; i < numBytes;)
+    {
+        const auto first = (juce::uint8) bytes[i];
+        const int following = first < 0x80                       ? 0
+                              : (first >= 0xc2 && first <= 0xdf) ? 1
+                              : (first >= 0xe0 && first <= 0xef) ? 2
+                              : (first >= 0xf0 && first <= 0xf4) ? 3
+                                                                 : -1;
+        if (following < 0 || i + (size_t) following >= numBytes)
+            return false;
+
+        for (size_t k = 1; k <= (size_t) following; ++k)
+            if (((juce::uint8) bytes[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += (size_t) following + 1;
+    }
+    return true;
+}
 
 std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text)
 {

@@ -3,9 +3,16 @@
 #include <juce_core/juce_core.h>
 
 // Readers for text from outside the program (host state blocks, preset files,
-// bundles, the version service's answers). JUCE's XML and JSON readers descend recursively, one call per level
-// of nesting, and its XML reader expands DTD entities recursively too, so text
-// that could exhaust the stack is refused before it reaches them.
+// bundles, the version service's answers). JUCE's XML and JSON readers descend
+// recursively, one call per level of nesting, and its XML reader expands DTD
+// entities recursively too, so text that could exhaust the stack is refused
+// before it reaches them.
+
+// Whether every sequence is whole. JUCE steps over a sequence by its first
+// byte, so a text with a sequence cut short (at its end, or by the bytes that
+// follow it) is walked past what it holds; JUCE's own check lets the second
+// kind through. Text failing this is refused by both readers below.
+bool isWellFormedUtf8 (const char* bytes, size_t numBytes);
 
 // The document element, or null when the text is not XML or is refused.
 std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text);

@@ -22,29 +22,31 @@ TEST_F (PollConcurrencyTest, HostRestoresWhileTheCyclePlaysAndThePollTicks)
     processor->getStateInformation (bufferedMode);
 
     std::atomic<bool> hostDone { false };
-    std::thread hostThread ([&]
-    {
-        for (int i = 0; i < 200; ++i)
+    std::thread hostThread (
+        [&]
         {
-            const auto& block = i % 2 == 0 ? streamMode : bufferedMode;
-            processor->setStateInformation (block.getData(), (int) block.getSize());
-        }
-        hostDone = true;
-    });
+            for (int i = 0; i < 200; ++i)
+            {
+                const auto& block = i % 2 == 0 ? streamMode : bufferedMode;
+                processor->setStateInformation (block.getData(), (int) block.getSize());
+            }
+            hostDone = true;
+        });
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int i = 0; ! hostDone; ++i)
+    std::thread audio (
+        [&]
         {
-            juce::MidiBuffer midi;
-            for (const int note : { 48, 52, 55 })
-                midi.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)
-                                          : juce::MidiMessage::noteOff (1, note),
-                               i % 512);
-            processor->processBlock (buffer, midi);
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int i = 0; ! hostDone; ++i)
+            {
+                juce::MidiBuffer midi;
+                for (const int note : { 48, 52, 55 })
+                    midi.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)
+                                              : juce::MidiMessage::noteOff (1, note),
+                                   i % 512);
+                processor->processBlock (buffer, midi);
+            }
+        });
 
     while (! hostDone)
     {

@@ -124,9 +124,9 @@ public:
     // framework rather than by the caller (the page keyboards' notes).
     static constexpr int anySample = -1;
 
-    // Returns the note-offs that the processor generated for no sounding note. A note-off identical to an input event may be that event passed
-    // through for a note that never sounded; when it ended a sounding note
-    // instead, a later generated note-off of that note is excused once.
+    // Returns the note-offs that the processor generated for no sounding note. A note-off identical to an input event
+    // may be that event passed through for a note that never sounded; when it ended a sounding note instead, a later
+    // generated note-off of that note is excused once.
     std::string apply (const std::vector<MidiEvent>& output, const std::vector<MidiEvent>& input)
     {
         std::string unmatched;
@@ -141,8 +141,10 @@ public:
             }
             else if (e.isNoteOff())
             {
-                const bool mayBeInput = std::any_of (input.begin(), input.end(), [&e] (const MidiEvent& in)
-                                                     { return in.bytes == e.bytes && (in.sample == e.sample || in.sample == anySample); });
+                const bool mayBeInput =
+                    std::any_of (input.begin(), input.end(),
+                                 [&e] (const MidiEvent& in)
+                                 { return in.bytes == e.bytes && (in.sample == e.sample || in.sample == anySample); });
                 if (counts[ch][n] > 0)
                 {
                     --counts[ch][n];

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 // Every fuzz target runs with JUCE's message thread set up, as in a host, and
 // with a fresh home and temporary folder, so that presets written while
 // fuzzing never reach the real user's files.

@@ -42,7 +42,7 @@ public:
     void removeAdded (const juce::StringArray& added) const
     {
         for (const auto& name : added)
-            presetsFolder().getChildFile (name).deleteFile();
+            getFileInFolder (presetsFolder(), name).deleteFile();
         chosenFolder.deleteRecursively();
         chosenFolder.createDirectory();
     }

@@ -25,8 +25,10 @@ void noteReleased (HeldNotes& held, int channel, int note)
 
 MidiEvent makeEvent (FuzzedDataProvider& in, int sample, HeldNotes& held)
 {
-    // One channel, the page keyboard's: voicings are kept per note number, so
-    // one number held on two channels at once is a case of its own (noted).
+    // One channel, the page keyboard's. Voicings are kept per note number, so a
+    // number held on two channels at once, one press passed through and one
+    // voiced, can have its releases crossed when the zones move; that case is
+    // outside what this target checks.
     const int channel = 1;
     const auto note = [&] { return in.ConsumeIntegralInRange (0, 127); };
     const auto value = [&] { return in.ConsumeIntegralInRange (0, 127); };
@@ -48,16 +50,14 @@ MidiEvent makeEvent (FuzzedDataProvider& in, int sample, HeldNotes& held)
             if (! held.empty())
             {
                 auto it = held.begin();
-                std::advance (it, in.ConsumeIntegralInRange<std::size_t> (0, held.size() - 1));
+                std::advance (it, in.ConsumeIntegralInRange<long> (0, (long) held.size() - 1));
                 const auto [ch, n] = it->first;
                 noteReleased (held, ch, n);
                 return in.ConsumeBool() ? off (sample, n, value(), ch) : on (sample, n, 0, ch);
             }
-            const auto e = off (sample, note(), value(), channel); // a stray release
-            return e;
+            return off (sample, note(), value(), channel); // a stray release
         }
-        case 3:
-            return cc (sample, value(), value(), channel);
+        case 3: return cc (sample, value(), value(), channel);
         case 4:
         {
             // A short note event, which is malformed and passes untouched.
@@ -69,7 +69,7 @@ MidiEvent makeEvent (FuzzedDataProvider& in, int sample, HeldNotes& held)
         default:
         {
             // Anything else: channel messages other than notes, system messages, sysex.
-            auto bytes = in.ConsumeBytes<juce::uint8> (in.ConsumeIntegralInRange (1, 12));
+            auto bytes = in.ConsumeBytes<juce::uint8> (in.ConsumeIntegralInRange<std::size_t> (1, 12));
             if (bytes.empty())
                 bytes.push_back (0xf8);
             if ((bytes[0] & 0xe0) == 0x80 || bytes[0] < 0x80)
@@ -142,9 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 parameter->setValueNotifyingHost (in.ConsumeProbability<float>());
                 break;
             }
-            case 1:
-                h.processor.requestPanic();
-                break;
+            case 1: h.processor.requestPanic(); break;
             case 2:
             {
                 const int note = in.ConsumeIntegralInRange (0, 127);

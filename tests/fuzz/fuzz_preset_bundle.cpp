@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto listed = fuzzing->processor.presetLibrary.listPresets();
     for (const auto& fileName : added)
     {
-        const auto file = fuzzing->presetsFolder().getChildFile (fileName);
+        const auto file = getFileInFolder (fuzzing->presetsFolder(), fileName);
         require (file.hasFileExtension ("xml"), "a bundle import added a file that is no preset");
         require (isValidPresetName (file.getFileNameWithoutExtension()), "a bundle import added an invalid name");
         require (listed.contains (file.getFileNameWithoutExtension()), "an imported preset is not listed");

@@ -1,5 +1,6 @@
 #include "PresetFolderFuzzing.h"
 
+#include "state/GuardedParsing.h"
 #include "state/PresetExchange.h"
 
 // A single preset file of any name and content chosen for import. The input's
@@ -9,7 +10,7 @@
 namespace
 {
 PresetFolderFuzzing* fuzzing = nullptr;
-}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -25,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto fileName = juce::String::fromUTF8 ((const char*) data, (int) (newline - data));
     const auto* content = newline == end ? end : newline + 1;
 
-    // Only names a file system holds can come back from a file dialog.
-    if (fileName.isEmpty() || fileName == "." || fileName == ".." || fileName.containsChar ('/')
-        || fileName.containsChar (0) || fileName.getNumBytesAsUTF8() > 255)
+    // Only names a file system holds can come back from a file dialog, and
+    // only as text: a name that is no UTF-8 is a case of its own.
+    const auto nameBytes = (int) (newline - data);
+    if (! isWellFormedUtf8 ((const char*) data, (size_t) nameBytes) || fileName.isEmpty() || fileName == "." ||
+        fileName == ".." || fileName.containsChar ('/') || fileName.containsChar (0) || nameBytes > 255)
         return 0;
 
     const auto chosen = getFileInFolder (fuzzing->chosenFolder, fileName);
@@ -40,8 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     require (added.size() <= 1, "one file imported as several");
     for (const auto& name : added)
     {
-        const auto copy = fuzzing->presetsFolder().getChildFile (name);
-        require (isValidPresetName (copy.getFileNameWithoutExtension()), "an imported file has an unreachable name");
+        const auto copy = getFileInFolder (fuzzing->presetsFolder(), name);
+        // Only ".xml" files are presets; any other copy just sits in the folder.
+        if (copy.hasFileExtension ("xml"))
+            require (isValidPresetName (copy.getFileNameWithoutExtension()),
+                     "an imported preset has an unreachable name");
         require (copy.getSize() == (juce::int64) (end - content), "the imported copy differs in size");
         fuzzing->processor.stateDocument.applyPresetDocument (copy.loadFileAsString());
     }

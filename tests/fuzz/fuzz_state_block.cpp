@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    processor->setStateInformation (data, (int) std::min<std::size_t> (size, (std::size_t) std::numeric_limits<int>::max()));
+    processor->setStateInformation (data,
+                                    (int) std::min<std::size_t> (size, (std::size_t) std::numeric_limits<int>::max()));
 
     const auto saved = saveState();
     processor->setStateInformation (saved.getData(), (int) saved.getSize());

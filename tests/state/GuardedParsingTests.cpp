@@ -4,7 +4,8 @@
 
 TEST (GuardedParsing, ReadsOrdinaryDocuments)
 {
-    const auto xml = parseGuardedXml ("<?xml version=\"1.0\"?>\r\n<!-- note < -->\r\n<A x=\"a &lt; b\"><B/><C>text</C></A>\r\n");
+    const auto xml =
+        parseGuardedXml ("<?xml version=\"1.0\"?>\r\n<!-- note < -->\r\n<A x=\"a &lt; b\"><B/><C>text</C></A>\r\n");
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 2);
     EXPECT_EQ (xml->getStringAttribute ("x"), "a < b");
@@ -17,7 +18,9 @@ TEST (GuardedParsing, ReadsOrdinaryDocuments)
 
 TEST (GuardedParsing, RefusesTextThatCouldExhaustTheStack)
 {
-    EXPECT_EQ (parseGuardedXml ("<a>" + juce::String::repeatedString ("<b>", 600) + juce::String::repeatedString ("</b>", 600) + "</a>"), nullptr);
+    EXPECT_EQ (parseGuardedXml ("<a>" + juce::String::repeatedString ("<b>", 600) +
+                                juce::String::repeatedString ("</b>", 600) + "</a>"),
+               nullptr);
     EXPECT_EQ (parseGuardedXml (juce::String::repeatedString ("<a x='/>'>", 100000)), nullptr);
     EXPECT_EQ (parseGuardedXml ("<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>"), nullptr);
     EXPECT_EQ (parseGuardedXml ("<a x=\"1\""), nullptr);
@@ -25,8 +28,10 @@ TEST (GuardedParsing, RefusesTextThatCouldExhaustTheStack)
     EXPECT_EQ (parseGuardedXml ("<a>" + juce::String::repeatedString ("<b/>", 512) + "</a>"), nullptr);
 
     EXPECT_TRUE (parseGuardedJson (juce::String::repeatedString ("[", 100000)).isVoid());
-    EXPECT_TRUE (parseGuardedJson (juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65)).isVoid());
-    EXPECT_TRUE (parseGuardedJson (juce::String::repeatedString ("[", 64) + juce::String::repeatedString ("]", 64)).isArray());
+    EXPECT_TRUE (
+        parseGuardedJson (juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65)).isVoid());
+    EXPECT_TRUE (
+        parseGuardedJson (juce::String::repeatedString ("[", 64) + juce::String::repeatedString ("]", 64)).isArray());
     EXPECT_TRUE (parseGuardedJson ("[\"\\\"" + juce::String::repeatedString ("[", 100) + "\"]").isArray());
 }
 
@@ -78,6 +83,7 @@ TEST (GuardedParsing, RefusesMalformedUtf8)
         { "lone continuation byte", { 0x80 }, false },
         { "bytes never used", { 0xfd, 0xff }, false },
         { "overlong encoding", { 0xc0, 0xaf }, false },
+        { "sequence cut short by the text after it", { 0xe2, 0x82 }, false },
     };
     for (const auto& c : cases)
     {

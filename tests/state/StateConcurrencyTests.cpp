@@ -26,16 +26,17 @@ protected:
     // Plays blocks of one controller each, cycling through all 128, until told to stop.
     std::thread playControllersUntil (const std::atomic<bool>& done)
     {
-        return std::thread ([this, &done]
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            for (int i = 0; ! done; ++i)
+        return std::thread (
+            [this, &done]
             {
-                juce::MidiBuffer midi;
-                midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 128, i % 128), 0);
-                processor->processBlock (buffer, midi);
-            }
-        });
+                juce::AudioBuffer<float> buffer (2, 512);
+                for (int i = 0; ! done; ++i)
+                {
+                    juce::MidiBuffer midi;
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, i % 128, i % 128), 0);
+                    processor->processBlock (buffer, midi);
+                }
+            });
     }
 
     // The audio thread's table answers exactly as the assignment map does.
@@ -59,19 +60,21 @@ TEST_F (StateConcurrencyTest, HostRestoresOnItsOwnThreadWhileThePageLearnsAndThe
 {
     std::atomic<bool> hostDone { false };
 
-    std::thread host ([&]
-    {
-        for (int i = 0; i < 300; ++i)
+    std::thread host (
+        [&]
         {
-            const auto links = "<MidiLink cc=\"" + juce::String (i % 128) + "\" param=\"style\"/><MidiLink cc=\""
-                               + juce::String ((i + 1) % 128) + "\" param=\"mode\"/>";
-            processor->stateDocument.applyStateDocument ("<TrevantaState insplit=\"0.5\">" + links + "</TrevantaState>");
+            for (int i = 0; i < 300; ++i)
+            {
+                const auto links = "<MidiLink cc=\"" + juce::String (i % 128) + "\" param=\"style\"/><MidiLink cc=\"" +
+                                   juce::String ((i + 1) % 128) + "\" param=\"mode\"/>";
+                processor->stateDocument.applyStateDocument ("<TrevantaState insplit=\"0.5\">" + links +
+                                                             "</TrevantaState>");
 
-            juce::MemoryBlock block;
-            processor->getStateInformation (block);
-        }
-        hostDone = true;
-    });
+                juce::MemoryBlock block;
+                processor->getStateInformation (block);
+            }
+            hostDone = true;
+        });
     auto audio = playControllersUntil (hostDone);
 
     while (! hostDone)
