@@ -1,6 +1,6 @@
 #include "state/SafeFileWrite.h"
 
-bool replaceFileWithText (const juce::File& target, const juce::String& text)
+bool replaceFileWithData (const juce::File& target, const juce::MemoryBlock& data)
 {
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
@@ -8,7 +8,7 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
         juce::FileOutputStream stream (temporary.getFile());
 
         // A short write (disk full) must not replace the old file.
-        if (! stream.openedOk() || ! stream.writeText (text, false, false, "\r\n"))
+        if (! stream.openedOk() || (! data.isEmpty() && ! stream.write (data.getData(), data.getSize())))
             return false;
 
         stream.flush();
@@ -18,6 +18,12 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     }
 
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    juce::MemoryOutputStream bytes;
+    return bytes.writeText (text, false, false, "\r\n") && replaceFileWithData (target, bytes.getMemoryBlock());
 }
 
 bool replaceFileWithCopy (const juce::File& source, const juce::File& target)

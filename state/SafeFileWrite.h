@@ -9,4 +9,6 @@
 // Writes text as UTF-8 without byte-order mark, with CR LF line ends.
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
 
+bool replaceFileWithData (const juce::File& target, const juce::MemoryBlock& data);
+
 bool replaceFileWithCopy (const juce::File& source, const juce::File& target);

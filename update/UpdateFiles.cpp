@@ -1,5 +1,7 @@
 #include "UpdateFiles.h"
 
+#include "state/SafeFileWrite.h"
+
 namespace
 {
 constexpr juce::int64 checkIntervalMs = 24 * 60 * 60 * 1000;
@@ -22,24 +24,6 @@ juce::File getSkippedVersionFile()
 juce::String readTrimmedText (const juce::File& file)
 {
     return file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
-}
-
-// The target is replaced only when the whole text reached the temporary file.
-void replaceText (const juce::File& file, const juce::String& text)
-{
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen() || ! out.writeText (text, false, false, "\r\n"))
-            return;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return;
-    }
-    temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace
 
@@ -70,12 +54,12 @@ bool isCheckDue (juce::int64 nowMs)
 
 void recordCheckTime (juce::int64 nowMs)
 {
-    replaceText (getLastCheckFile(), juce::String (nowMs));
+    replaceFileWithText (getLastCheckFile(), juce::String (nowMs));
 }
 
 void saveLastUpdateInfo (const juce::String& version, const juce::String& url)
 {
-    replaceText (getLastInfoFile(), writeUpdateInfo ({ version, url }));
+    replaceFileWithText (getLastInfoFile(), writeUpdateInfo ({ version, url }));
 }
 
 UpdateInfo loadLastUpdateInfo()
@@ -94,5 +78,5 @@ juce::String getSkippedVersion()
 void skipVersion (const juce::String& version)
 {
     if (const auto trimmed = version.trim(); trimmed.isNotEmpty())
-        replaceText (getSkippedVersionFile(), trimmed);
+        replaceFileWithText (getSkippedVersionFile(), trimmed);
 }

@@ -1,5 +1,6 @@
 #include "targets/render/MidiRender.h"
 
+#include "state/SafeFileWrite.h"
 #include "targets/render/TempoMap.h"
 
 #include <algorithm>
@@ -158,14 +159,6 @@ bool writeMidiFile (const juce::MidiFile& file, const juce::File& target)
     if (target.isDirectory())
         return false;
 
-    juce::TemporaryFile temporary (target);
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (! stream.openedOk() || ! file.writeTo (stream, 1))
-            return false;
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    juce::MemoryOutputStream bytes;
+    return file.writeTo (bytes, 1) && replaceFileWithData (target, bytes.getMemoryBlock());
 }

@@ -30,13 +30,3 @@ inline void require (bool condition, const char* what)
     std::fprintf (stderr, "invariant broken: %s\n", what);
     std::abort();
 }
-
-// Every file below the folder, as paths relative to it.
-inline juce::StringArray listFilesBelow (const juce::File& folder)
-{
-    juce::StringArray paths;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
-        paths.add (file.getRelativePathFrom (folder));
-    paths.sort (false);
-    return paths;
-}

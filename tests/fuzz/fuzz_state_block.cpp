@@ -1,6 +1,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/TrevantaAudioProcessor.h"
+#include "support/LearnedTable.h"
 
 // A host state block of any content. Whatever it holds, the processor keeps a
 // state that saves and restores to itself, its controller table agrees with
@@ -14,17 +15,6 @@ juce::MemoryBlock saveState()
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     return block;
-}
-
-void requireLearnedTableMatchesAssignments()
-{
-    const auto map = processor->midiLearn.getMidiLearnMap();
-    for (size_t cc = 0; cc < 128; ++cc)
-    {
-        const auto entry = map.find ((int) cc);
-        const auto* expected = entry == map.end() ? nullptr : processor->midiLearn.findParameterById (entry->second);
-        require (processor->learnedParameters[cc].load() == expected, "controller table differs from the assignments");
-    }
 }
 
 void playAChordAndReleaseIt()
@@ -66,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     processor->setStateInformation (saved.getData(), (int) saved.getSize());
     require (saveState() == saved, "a saved state does not restore to itself");
 
-    requireLearnedTableMatchesAssignments();
+    require (findLearnedTableMismatch (*processor) == -1, "controller table differs from the assignments");
     playAChordAndReleaseIt();
     dispatchPendingMessages();
     return 0;

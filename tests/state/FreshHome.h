@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TrevantaAudioProcessor.h"
+#include "support/FreshUserFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ protected:
     juce::File applicationFolder() const { return home.getChildFile (".config/Trevanta"); }
     juce::File presetsFolder() const { return applicationFolder().getChildFile ("Presets"); }
 
-    // Every file below the home folder, as paths relative to it, sorted.
-    juce::StringArray listFilesInHome() const
-    {
-        juce::StringArray paths;
-        for (const auto& file : home.findChildFiles (juce::File::findFiles, true, "*"))
-            paths.add (file.getRelativePathFrom (home));
-        paths.sort (false);
-        return paths;
-    }
+    juce::StringArray listFilesInHome() const { return listFilesBelow (home); }
 
     juce::File home;
 

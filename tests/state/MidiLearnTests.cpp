@@ -1,22 +1,11 @@
-#include "FreshHome.h"
-
-#include "state/MidiLearnSession.h"
+#include "LearningProcessorTest.h"
 
 namespace
 {
-class MidiLearnTest : public FreshHomeTest
+class MidiLearnTest : public LearningProcessorTest
 {
 protected:
-    void SetUp() override
-    {
-        FreshHomeTest::SetUp();
-        processor = std::make_unique<TrevantaAudioProcessor>();
-        processor->prepareToPlay (48000.0, 512);
-        session = std::make_unique<MidiLearnSession> (processor->midiLearn);
-    }
-
     juce::RangedAudioParameter& parameter (const char* id) const { return *processor->midiLearn.findParameterById (id); }
-    MidiLearn& learn() const { return processor->midiLearn; }
 
     // Runs one block holding one controller message; returns what came out.
     juce::MidiBuffer sendController (int controller, int value) const
@@ -35,9 +24,6 @@ protected:
                 return true;
         return false;
     }
-
-    std::unique_ptr<TrevantaAudioProcessor> processor;
-    std::unique_ptr<MidiLearnSession> session;
 };
 } // namespace
 

@@ -1,6 +1,6 @@
-#include "FreshHome.h"
+#include "LearningProcessorTest.h"
 
-#include "state/MidiLearnSession.h"
+#include "support/LearnedTable.h"
 
 #include <atomic>
 #include <thread>
@@ -10,19 +10,9 @@
 // page and the poll). Run under ThreadSanitizer as well as in the plain build.
 namespace
 {
-class StateConcurrencyTest : public FreshHomeTest
+class StateConcurrencyTest : public LearningProcessorTest
 {
 protected:
-    void SetUp() override
-    {
-        FreshHomeTest::SetUp();
-        processor = std::make_unique<TrevantaAudioProcessor>();
-        processor->prepareToPlay (48000.0, 512);
-        session = std::make_unique<MidiLearnSession> (processor->midiLearn);
-    }
-
-    MidiLearn& learn() const { return processor->midiLearn; }
-
     // Plays blocks of one controller each, cycling through all 128, until told to stop.
     std::thread playControllersUntil (const std::atomic<bool>& done)
     {
@@ -38,22 +28,6 @@ protected:
                 }
             });
     }
-
-    // The audio thread's table answers exactly as the assignment map does.
-    void expectLearnedTableMatchesMap() const
-    {
-        const auto map = learn().getMidiLearnMap();
-        for (size_t cc = 0; cc < 128; ++cc)
-        {
-            const auto entry = map.find ((int) cc);
-            EXPECT_EQ (processor->learnedParameters[cc].load(),
-                       entry == map.end() ? nullptr : learn().findParameterById (entry->second))
-                << cc;
-        }
-    }
-
-    std::unique_ptr<TrevantaAudioProcessor> processor;
-    std::unique_ptr<MidiLearnSession> session;
 };
 
 TEST_F (StateConcurrencyTest, HostRestoresOnItsOwnThreadWhileThePageLearnsAndTheCycleRuns)
@@ -88,7 +62,7 @@ TEST_F (StateConcurrencyTest, HostRestoresOnItsOwnThreadWhileThePageLearnsAndThe
 
     host.join();
     audio.join();
-    expectLearnedTableMatchesMap();
+    EXPECT_EQ (findLearnedTableMismatch (*processor), -1) << "the audio thread's table answers as the assignments do";
 }
 
 TEST_F (StateConcurrencyTest, LearnsWhileControllersArrive)
@@ -115,6 +89,6 @@ TEST_F (StateConcurrencyTest, LearnsWhileControllersArrive)
     audio.join();
 
     EXPECT_EQ (completed, 100);
-    expectLearnedTableMatchesMap();
+    EXPECT_EQ (findLearnedTableMismatch (*processor), -1) << "the audio thread's table answers as the assignments do";
 }
 } // namespace

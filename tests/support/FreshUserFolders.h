@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -13,4 +15,14 @@ inline void useFreshUserFolders()
         setenv ("HOME", home.c_str(), 1);
     if (mkdtemp (temp.data()) != nullptr)
         setenv ("TMPDIR", temp.c_str(), 1);
+}
+
+// Every file below the folder, as paths relative to it, sorted.
+inline juce::StringArray listFilesBelow (const juce::File& folder)
+{
+    juce::StringArray paths;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*"))
+        paths.add (file.getRelativePathFrom (folder));
+    paths.sort (false);
+    return paths;
 }
