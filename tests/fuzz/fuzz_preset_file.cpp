@@ -23,14 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     const auto* end = data + size;
     const auto* newline = std::find (data, end, (std::uint8_t) '\n');
-    const auto fileName = juce::String::fromUTF8 ((const char*) data, (int) (newline - data));
     const auto* content = newline == end ? end : newline + 1;
 
     // Only names a file system holds can come back from a file dialog, and
     // only as text: a name that is no UTF-8 is a case of its own.
-    const auto nameBytes = (int) (newline - data);
-    if (! isWellFormedUtf8 ((const char*) data, (size_t) nameBytes) || fileName.isEmpty() || fileName == "." ||
-        fileName == ".." || fileName.containsChar ('/') || fileName.containsChar (0) || nameBytes > 255)
+    const auto* nameText = (const char*) data;
+    const auto nameBytes = (size_t) (newline - data);
+    if (nameBytes == 0 || nameBytes > 255 || std::find (data, newline, 0) != newline ||
+        ! isWellFormedUtf8 (nameText, nameBytes))
+        return 0;
+
+    const auto fileName = juce::String::fromUTF8 (nameText, (int) nameBytes);
+    if (fileName == "." || fileName == ".." || fileName.containsChar ('/'))
         return 0;
 
     const auto chosen = getFileInFolder (fuzzing->chosenFolder, fileName);
