@@ -27,7 +27,7 @@ int toInt (const juce::var& value)
 
 PageBridge::PageBridge (TrevantaAudioProcessor& p, PageHost& h, bool standalone, juce::String server)
     : presetSession (p.presetLibrary), midiLearnSession (p.midiLearn), processor (p), host (h),
-      isStandalone (standalone), updateServer (std::move (server))
+      isStandalone (standalone), updateChecker (std::move (server))
 {
     addFunctions();
 }
@@ -104,7 +104,7 @@ UpdateFoundCallback PageBridge::makeUpdateFoundCallback()
 
 void PageBridge::startAutomaticUpdateCheck()
 {
-    checkForUpdates (false, makeUpdateFoundCallback(), {}, updateServer);
+    updateChecker.checkForUpdates (false, makeUpdateFoundCallback(), {});
 }
 
 juce::var PageBridge::getUIState() const
@@ -224,16 +224,14 @@ void PageBridge::addFunctions()
     add ("checkForUpdatesManual",
          [this] (Args, Completion complete)
          {
-             checkForUpdates (
-                 true, makeUpdateFoundCallback(),
-                 [complete] (bool success, bool available, const UpdateInfo& info)
-                 {
-                     complete (makePayloadObject ({ { "success", success },
-                                                    { "available", available },
-                                                    { "version", info.version },
-                                                    { "url", info.url } }));
-                 },
-                 updateServer);
+             updateChecker.checkForUpdates (true, makeUpdateFoundCallback(),
+                                            [complete] (bool success, bool available, const UpdateInfo& info)
+                                            {
+                                                complete (makePayloadObject ({ { "success", success },
+                                                                               { "available", available },
+                                                                               { "version", info.version },
+                                                                               { "url", info.url } }));
+                                            });
          });
 
     add ("getUIState", [this] (Args, Completion complete) { complete (getUIState()); });

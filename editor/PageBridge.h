@@ -57,8 +57,9 @@ private:
     TrevantaAudioProcessor& processor;
     PageHost& host;
     const bool isStandalone;
-    const juce::String updateServer;
     std::vector<Function> functions;
+    // Gone first: its checks are stopped and waited for before the rest of the bridge goes.
+    UpdateChecker updateChecker;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PageBridge)
     JUCE_DECLARE_NON_COPYABLE (PageBridge)

@@ -2,8 +2,46 @@
 
 std::atomic<bool> automaticCheckStarted { false };
 
-void checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult,
-                      const juce::String& serverAddress)
+class UpdateChecker::CheckThread : public juce::Thread
+{
+public:
+    CheckThread (std::function<void (std::shared_ptr<RequestCancellation>)> requestToRun)
+        : juce::Thread ("Update check"), request (std::move (requestToRun))
+    {
+    }
+
+    ~CheckThread() override
+    {
+        cancel();
+        stopThread (-1);
+    }
+
+    void cancel() { cancellation->cancel(); }
+
+    void run() override { request (cancellation); }
+
+private:
+    const std::function<void (std::shared_ptr<RequestCancellation>)> request;
+    const std::shared_ptr<RequestCancellation> cancellation = std::make_shared<RequestCancellation>();
+};
+
+UpdateChecker::UpdateChecker (juce::String address) : serverAddress (std::move (address)) {}
+
+UpdateChecker::~UpdateChecker()
+{
+    // Every check is told to stop before any is waited for.
+    for (auto& check : checks)
+        check->cancel();
+
+    checks.clear();
+}
+
+void UpdateChecker::forgetFinishedChecks()
+{
+    std::erase_if (checks, [] (const auto& check) { return ! check->isThreadRunning(); });
+}
+
+void UpdateChecker::checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult)
 {
     const auto answerAtOnce = [&onResult] (bool success)
     {
@@ -37,10 +75,17 @@ void checkForUpdates (bool manual, UpdateFoundCallback onUpdateFound, UpdateResu
         }
     }
 
-    const auto launched =
-        juce::Thread::launch ([serverAddress, manual, currentVersion, onUpdateFound, onResult]
-                              { runVersionRequest (serverAddress, manual, currentVersion, onUpdateFound, onResult); });
+    forgetFinishedChecks();
 
-    if (! launched)
+    auto check = std::make_unique<CheckThread> (
+        [address = serverAddress, manual, currentVersion, onUpdateFound, onResult] (auto cancellation)
+        { runVersionRequest (address, manual, currentVersion, onUpdateFound, onResult, std::move (cancellation)); });
+
+    if (! check->startThread())
+    {
         answerAtOnce (false);
+        return;
+    }
+
+    checks.push_back (std::move (check));
 }

@@ -10,32 +10,62 @@
 
 const char* const defaultUpdateServer = TREVANTA_UPDATE_SERVER;
 
+void RequestCancellation::cancel()
+{
+    const std::scoped_lock guard (lock);
+    cancelled = true;
+
+    if (attachedStream != nullptr)
+        attachedStream->cancel();
+}
+
+bool RequestCancellation::isCancelled() const
+{
+    const std::scoped_lock guard (lock);
+    return cancelled;
+}
+
+bool RequestCancellation::attach (juce::WebInputStream& stream)
+{
+    const std::scoped_lock guard (lock);
+    attachedStream = cancelled ? nullptr : &stream;
+    return ! cancelled;
+}
+
+void RequestCancellation::detach()
+{
+    const std::scoped_lock guard (lock);
+    attachedStream = nullptr;
+}
+
 namespace
 {
-std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, const juce::String& currentVersion)
+std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, const juce::String& currentVersion,
+                                         RequestCancellation& cancellation)
 {
     // Anything but http or https would let JUCE open a local file instead.
     if (! isOpenableUpdateUrl (serverAddress))
         return {};
 
     const juce::URL url (serverAddress.trimCharactersAtEnd ("/") + "/wp-json/kvl/v1/version-check/Trevanta");
-    int status = 0;
-    const auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                   .withExtraHeaders ("User-Agent: Trevanta/" + currentVersion)
-                                                   .withConnectionTimeoutMs (3000)
-                                                   .withNumRedirectsToFollow (5)
-                                                   .withStatusCode (&status));
+    juce::WebInputStream stream (url, false);
+    stream.withExtraHeaders ("User-Agent: Trevanta/" + currentVersion)
+        .withConnectionTimeout (3000)
+        .withNumRedirectsToFollow (5);
 
-    if (stream == nullptr || status < 200 || status > 299)
+    if (! cancellation.attach (stream))
+        return {};
+
+    const juce::ErasedScopeGuard detachWhenDone { [&cancellation] { cancellation.detach(); } };
+
+    if (! stream.connect (nullptr) || stream.getStatusCode() < 200 || stream.getStatusCode() > 299)
         return {};
 
     juce::MemoryBlock body;
-    stream->readIntoMemoryBlock (body, maxVersionAnswerBytes + 1);
+    stream.readIntoMemoryBlock (body, maxVersionAnswerBytes + 1);
 
-    // A transfer that broke off part-way (time-out, reset) is no answer.
-    const auto* web = dynamic_cast<juce::WebInputStream*> (stream.get());
-
-    if (body.getSize() > maxVersionAnswerBytes || web == nullptr || web->isError())
+    // A transfer that broke off part-way (time-out, reset, cancellation) is no answer.
+    if (body.getSize() > maxVersionAnswerBytes || stream.isError() || cancellation.isCancelled())
         return {};
 
     const auto* bytes = static_cast<const char*> (body.getData());
@@ -55,9 +85,9 @@ bool isSuccess (const juce::var& value)
 // False for a failed check; true with an empty offer when there is nothing to
 // offer, true with the offer otherwise.
 bool askVersionService (const juce::String& serverAddress, bool manual, const juce::String& currentVersion,
-                        UpdateInfo& offer)
+                        RequestCancellation& cancellation, UpdateInfo& offer)
 {
-    const auto answer = fetchAnswer (serverAddress, currentVersion);
+    const auto answer = fetchAnswer (serverAddress, currentVersion, cancellation);
 
     if (! answer.has_value() || answer->trim().isEmpty())
         return false;
@@ -88,14 +118,15 @@ bool askVersionService (const juce::String& serverAddress, bool manual, const ju
 } // namespace
 
 void runVersionRequest (const juce::String& serverAddress, bool manual, const juce::String& currentVersion,
-                        UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult)
+                        UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult,
+                        std::shared_ptr<RequestCancellation> cancellation)
 {
     UpdateInfo offer;
     bool success = false;
 
     try
     {
-        success = askVersionService (serverAddress, manual, currentVersion, offer);
+        success = askVersionService (serverAddress, manual, currentVersion, *cancellation, offer);
     }
     catch (...)
     {
@@ -105,9 +136,18 @@ void runVersionRequest (const juce::String& serverAddress, bool manual, const ju
     const bool available = offer.version.isNotEmpty();
 
     if (available && offer.url.isNotEmpty() && onUpdateFound)
-        juce::MessageManager::callAsync ([onUpdateFound, offer] { onUpdateFound (offer); });
+        juce::MessageManager::callAsync (
+            [onUpdateFound, offer, cancellation]
+            {
+                if (! cancellation->isCancelled())
+                    onUpdateFound (offer);
+            });
 
     if (onResult)
-        juce::MessageManager::callAsync ([onResult, success, available, offer]
-                                         { onResult (success, available, offer); });
+        juce::MessageManager::callAsync (
+            [onResult, success, available, offer, cancellation]
+            {
+                if (! cancellation->isCancelled())
+                    onResult (success, available, offer);
+            });
 }

@@ -3,6 +3,8 @@
 #include "UpdateInfo.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 using UpdateFoundCallback = std::function<void (const UpdateInfo&)>;
 using UpdateResultCallback = std::function<void (bool success, bool available, const UpdateInfo&)>;
@@ -14,11 +16,34 @@ extern const char* const defaultUpdateServer;
 // and anything longer is refused as a failed check.
 constexpr int maxVersionAnswerBytes = 64 * 1024;
 
+// Lets the owner of a version request stop it from another thread: the answer
+// being read breaks off, a request not yet sent is never sent, and an outcome
+// not yet delivered is dropped. Cancelling on the message thread therefore
+// means no callback of the request runs afterwards.
+class RequestCancellation
+{
+public:
+    void cancel();
+    bool isCancelled() const;
+
+    // The request's stream registers itself for as long as it reads; false
+    // when the request is already cancelled.
+    bool attach (juce::WebInputStream& stream);
+    void detach();
+
+private:
+    mutable std::mutex lock;
+    bool cancelled = false;
+    juce::WebInputStream* attachedStream = nullptr;
+};
+
 // Asks the version service at serverAddress (an http or https base address)
-// for the latest version, on the calling thread, which blocks until the answer
-// or a time-out. Records the check time and the answer in the update files,
-// then posts the outcome to the message thread: onUpdateFound when a newer
-// version with an address is on offer, and onResult always, exactly once.
-// An automatic (not manual) check offers nothing for the skipped version.
+// for the latest version, on the calling thread, which blocks until the answer,
+// a time-out or a cancellation. Records the check time and the answer in the
+// update files, then posts the outcome to the message thread: onUpdateFound
+// when a newer version with an address is on offer, and onResult always,
+// exactly once, unless the request is cancelled first. An automatic (not
+// manual) check offers nothing for the skipped version.
 void runVersionRequest (const juce::String& serverAddress, bool manual, const juce::String& currentVersion,
-                        UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult);
+                        UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult,
+                        std::shared_ptr<RequestCancellation> cancellation = std::make_shared<RequestCancellation>());

@@ -431,3 +431,71 @@ TEST_F (BridgeTest, AnOfferedAddressThatIsNoWebPageIsNeverOpened)
     EXPECT_EQ (callAndComplete ("downloadUpdate"), juce::var (false));
     EXPECT_TRUE (host.openedAddresses.isEmpty());
 }
+
+namespace
+{
+const std::string versionAnswer =
+    R"({"success": true, "latest_version": "1.6", "update_url": "https://kelvane.com/trevanta"})";
+
+int countThreadsOfThisProcess()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+} // namespace
+
+class UpdateCheckLifeTest : public BridgeTest
+{
+protected:
+    // Starts the About panel's check; the flag it returns goes up if the check ever completes.
+    std::shared_ptr<std::atomic<bool>> startManualCheck (const juce::String& server)
+    {
+        bridge = std::make_unique<PageBridge> (*processor, host, false, server);
+        auto completed = std::make_shared<std::atomic<bool>> (false);
+        for (const auto& function : bridge->getNativeFunctions())
+            if (function.name.toString() == "checkForUpdatesManual")
+                function.body ({}, [completed] (juce::var) { *completed = true; });
+        return completed;
+    }
+};
+
+TEST_F (UpdateCheckLifeTest, AnAnswerArrivingAfterTheEditorClosedCompletesNothing)
+{
+    juce::WaitableEvent editorClosed;
+    TestVersionServer server (
+        [&editorClosed] (const auto&)
+        {
+            editorClosed.wait (10000);
+            return TestVersionServer::Reply::answer (versionAnswer);
+        });
+
+    const auto completed = startManualCheck (server.getAddress());
+    ASSERT_TRUE (runMessagesUntil ([&server] { return !server.getRequests().empty(); }));
+
+    bridge.reset();
+    editorClosed.signal();
+
+    // Long enough for an answer that was still let through to arrive.
+    runMessagesUntil ([&completed] { return completed->load(); }, 1000);
+    EXPECT_FALSE (*completed);
+}
+
+TEST_F (UpdateCheckLifeTest, ACheckReadingATricklingAnswerEndsWithTheInstance)
+{
+    const auto threadsBefore = countThreadsOfThisProcess();
+    // About twenty seconds of answer, a byte at a time.
+    TestVersionServer server ([] (const auto&)
+                              { return TestVersionServer::Reply::trickle (TestVersionServer::padded (versionAnswer, 4000)); });
+
+    const auto completed = startManualCheck (server.getAddress());
+    ASSERT_TRUE (runMessagesUntil ([&server] { return !server.getRequests().empty(); }));
+    juce::Thread::sleep (50);
+
+    bridge.reset();
+    processor.reset();
+
+    // The check's thread is gone with the instance, and its connection closed.
+    EXPECT_EQ (countThreadsOfThisProcess(), threadsBefore + 1);
+    EXPECT_TRUE (runMessagesUntil ([&server] { return server.getHangUps() == 1; }, 5000));
+    dispatchPendingMessages();
+    EXPECT_FALSE (*completed);
+}

@@ -105,7 +105,7 @@ void TestVersionServer::serve (std::unique_ptr<juce::StreamingSocket> client)
     if (reply.location.isNotEmpty())
         head << "Location: " << reply.location << "\r\n";
 
-    if (reply.kind == Reply::Kind::answer)
+    if (reply.kind != Reply::Kind::endless)
         head << "Content-Length: " << (int)reply.body.size() << "\r\n";
 
     if (!writeAll (*client, (head + "\r\n").toStdString()))
@@ -114,6 +114,23 @@ void TestVersionServer::serve (std::unique_ptr<juce::StreamingSocket> client)
     if (reply.kind == Reply::Kind::answer)
     {
         writeAll (*client, reply.body);
+        return;
+    }
+
+    if (reply.kind == Reply::Kind::trickle)
+    {
+        for (const auto byte : reply.body)
+        {
+            if (threadShouldExit())
+                return;
+
+            juce::Thread::sleep (5);
+            if (!writeAll (*client, std::string (1, byte)))
+            {
+                ++hangUps;
+                return;
+            }
+        }
         return;
     }
 

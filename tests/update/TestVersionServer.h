@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@ public:
             answer,
             never,   // reads the request and keeps the connection open without a word
             endless, // a successful status, then a body that does not end
+            trickle, // the answer, one byte at a time with a pause before each
         };
 
         static Reply answer (std::string body, int status = 200)
@@ -36,6 +38,7 @@ public:
         static Reply redirect (const juce::String& location) { return {302, {}, location, Kind::answer}; }
         static Reply silence() { return {200, {}, {}, Kind::never}; }
         static Reply endlessBody() { return {200, {}, {}, Kind::endless}; }
+        static Reply trickle (std::string body) { return {200, std::move (body), {}, Kind::trickle}; }
 
         int status;
         std::string body; // raw bytes, so that a test can send text that is not UTF-8
@@ -51,6 +54,8 @@ public:
     // "http://127.0.0.1:<port>"
     juce::String getAddress() const;
     std::vector<Request> getRequests() const;
+    // Replies the client stopped reading before they were complete.
+    int getHangUps() const { return hangUps; }
 
     // A body that fills the rest of a reply with blanks up to the given size.
     static std::string padded (const std::string& json, size_t totalBytes);
@@ -65,4 +70,5 @@ private:
     std::vector<std::unique_ptr<juce::StreamingSocket>> silentClients;
     mutable std::mutex requestsLock;
     std::vector<Request> requests;
+    std::atomic<int> hangUps{0};
 };

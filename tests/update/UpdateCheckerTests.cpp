@@ -20,11 +20,12 @@ protected:
     // The service answers with this version until a test changes it.
     juce::String latest{"1.6"};
     TestVersionServer server{[this] (const auto&) { return Reply::answer (answerWith (latest.toRawUTF8())); }};
+    UpdateChecker checker{server.getAddress()};
 
     CheckOutcome start (bool manual)
     {
         CheckOutcome outcome;
-        checkForUpdates (manual, outcome.offerCallback(), outcome.resultCallback(), server.getAddress());
+        checker.checkForUpdates (manual, outcome.offerCallback(), outcome.resultCallback());
         return outcome;
     }
 
@@ -157,8 +158,8 @@ TEST_F (UpdateCheckerTest, CallbacksMayBeEmpty)
     saveLastUpdateInfo ("1.6", page);
     recordCheckTime();
 
-    checkForUpdates (false, {}, {}, server.getAddress()); // answered from the record
-    checkForUpdates (false, {}, {}, server.getAddress()); // not the first automatic check
+    checker.checkForUpdates (false, {}, {}); // answered from the record
+    checker.checkForUpdates (false, {}, {}); // not the first automatic check
     runVersionRequest (server.getAddress(), true, "1.5", {}, {});
 
     runMessagesUntil ([] { return false; }, 50);

@@ -18,7 +18,8 @@ std::string answer (const std::string& success, const std::string& latest, const
 CheckOutcome checkAgainst (const juce::String& serverAddress)
 {
     CheckOutcome outcome;
-    checkForUpdates (true, outcome.offerCallback(), outcome.resultCallback(), serverAddress);
+    UpdateChecker checker (serverAddress);
+    checker.checkForUpdates (true, outcome.offerCallback(), outcome.resultCallback());
     EXPECT_TRUE (outcome.waitForResult());
     return outcome;
 }
