@@ -8,30 +8,49 @@
 
 #if JUCE_LINUX
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace
 {
-bool isWebEngineChild()
+// The web engine child's arguments follow JUCE's marker, the pipe it reads its
+// commands from first: nothing when this process is no such child, and -1
+// (which polling ignores) when the argument is missing.
+std::optional<int> findWebEngineCommandPipe()
 {
     std::ifstream file ("/proc/self/cmdline", std::ios::binary);
     const std::string commandLine { std::istreambuf_iterator<char> (file), {} };
-    return commandLine.find (std::string ("--juce-gtkwebkitfork-child") + '\0') != std::string::npos;
+
+    // With its closing zero, so that only the whole argument matches.
+    const std::string marker ("--juce-gtkwebkitfork-child", sizeof ("--juce-gtkwebkitfork-child"));
+    const auto markerStart = commandLine.find (marker);
+    if (markerStart == std::string::npos)
+        return std::nullopt;
+
+    const auto argumentStart = markerStart + marker.size();
+    return argumentStart < commandLine.size() ? std::atoi (commandLine.c_str() + argumentStart) : -1;
 }
 
 // JUCE runs the web view in a child process that reads its commands from a
 // pipe and spins on end-of-file when the program dies without telling it to
 // quit (a crashed host, a killed standalone). So the child goes with its
-// parent. This runs as the program or plug-in is loaded, in the child too.
+// parent. A parent that died before the child could ask for that has closed
+// the pipe's writing end; the parent's process number says nothing, as a
+// program may itself be process 1 (in a container) or be adopted by another.
+// This runs as the program or plug-in is loaded, in the child too.
 const bool webEngineChildEndsWithParent = []
 {
-    if (isWebEngineChild())
+    if (const auto commandPipe = findWebEngineCommandPipe())
     {
         prctl (PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() == 1)
+
+        pollfd parentEnd { *commandPipe, POLLIN, 0 };
+        if (poll (&parentEnd, 1, 0) == 1 && (parentEnd.revents & POLLHUP) != 0)
             _exit (0);
     }
     return true;
@@ -39,8 +58,8 @@ const bool webEngineChildEndsWithParent = []
 } // namespace
 #endif
 
-TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p), bridge (p, *this, isStandalone()),
+TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcessor& p, juce::String updateServer)
+    : juce::AudioProcessorEditor (p), processor (p), bridge (p, *this, isStandalone(), std::move (updateServer)),
       webView (createWebViewOptions()), attachments (relays.attach (p)), statePoll (p, bridge, *this)
 {
     addAndMakeVisible (webView);
@@ -140,6 +159,8 @@ void TrevantaAudioProcessorEditor::applyWindowSizePercent (int percent)
 
 void TrevantaAudioProcessorEditor::reapplyStoredWindowSize()
 {
+    // A restored size is the project's, not a choice to keep for every later instance.
+    const juce::ScopedValueSetter<bool> notSaving (restoringWindowSize, true);
     const bool keyboardVisible = processor.uiSettings.keyboardVisible;
     updateSizeLimits (keyboardVisible);
 

@@ -17,7 +17,8 @@ class TrevantaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      private PageHost
 {
 public:
-    explicit TrevantaAudioProcessorEditor (TrevantaAudioProcessor& processor);
+    explicit TrevantaAudioProcessorEditor (TrevantaAudioProcessor& processor,
+                                           juce::String updateServer = defaultUpdateServer);
     ~TrevantaAudioProcessorEditor() override;
 
     void parentHierarchyChanged() override;

@@ -1,7 +1,16 @@
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "editor/WindowSizeModel.h"
 #include "support/PageScripts.h"
+#include "update/TestVersionServer.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 // Editors opened and closed as hosts do it: again and again, and two at once.
 namespace
@@ -9,7 +18,11 @@ namespace
 struct OpenEditor
 {
     explicit OpenEditor (TrevantaAudioProcessor& processor)
-        : editor (dynamic_cast<TrevantaAudioProcessorEditor*> (processor.createEditorIfNeeded()))
+        : OpenEditor (dynamic_cast<TrevantaAudioProcessorEditor*> (processor.createEditorIfNeeded()))
+    {
+    }
+
+    explicit OpenEditor (TrevantaAudioProcessorEditor* editorToShow) : editor (editorToShow)
     {
         if (editor != nullptr)
         {
@@ -110,5 +123,113 @@ TEST (EditorLifeCycle, TwoInstancesShowTheirEditorsAtOnce)
 
     EXPECT_EQ (firstOpen.offeredUpdate(), std::optional<juce::var> (!checkedBefore));
     EXPECT_EQ (secondOpen.offeredUpdate(), std::optional<juce::var> (false));
+}
+
+TEST (EditorLifeCycle, AHostRestoreResizesTheWindowWithoutSavingTheSharedSettings)
+{
+    PreparedProcessor instance;
+    OpenEditor open (instance.processor);
+    ASSERT_NE (open.editor, nullptr);
+    ASSERT_TRUE (open.pageIsBound());
+
+    const auto settingsFile = instance.processor.uiSettings.uiStateFile;
+    const auto settingsBefore = settingsFile.existsAsFile() ? settingsFile.loadFileAsString() : juce::String();
+
+    // A project saved with the keyboards hidden, the light theme and a larger window.
+    juce::MemoryBlock state;
+    instance.processor.getStateInformation (state);
+    auto document = juce::parseXML (state.toString());
+    ASSERT_NE (document, nullptr);
+    document->setAttribute (UiAttributes::keyboardVisible, 0);
+    document->setAttribute (UiAttributes::themeIsLight, 1);
+    document->setAttribute (UiAttributes::windowSizePercent, 150);
+    const auto text = document->toString();
+    instance.processor.setStateInformation (text.toRawUTF8(), (int) text.getNumBytesAsUTF8() + 1);
+
+    const auto restoredSize = WindowSizeModel::getSizeForPercent (150, false);
+    ASSERT_TRUE (runMessagesUntil ([&open, restoredSize]
+                                   { return open.editor->getLocalBounds() == restoredSize.withPosition (0, 0); }));
+    dispatchPendingMessages();
+
+    EXPECT_EQ (settingsFile.existsAsFile() ? settingsFile.loadFileAsString() : juce::String(), settingsBefore);
+}
+
+TEST (EditorLifeCycle, ClosingDuringAManualUpdateCheckLeavesNothingRunning)
+{
+    const std::string answer =
+        R"({"success": true, "latest_version": "99.1", "update_url": "https://kelvane.com/trevanta"})";
+    using Reply = TestVersionServer::Reply;
+
+    struct Case
+    {
+        const char* name;
+        bool trickles; // or else answers in full once the editor has closed
+    };
+
+    for (const auto& c : {Case{"answer after closing", false}, Case{"trickling answer", true}})
+    {
+        SCOPED_TRACE (c.name);
+        juce::WaitableEvent editorClosed;
+        TestVersionServer server (
+            [&] (const auto&)
+            {
+                if (c.trickles)
+                    return Reply::trickle (TestVersionServer::padded (answer, 4000));
+
+                editorClosed.wait (10000);
+                return Reply::answer (answer);
+            });
+
+        auto instance = std::make_unique<PreparedProcessor>();
+        {
+            OpenEditor open (new TrevantaAudioProcessorEditor (instance->processor, server.getAddress()));
+            ASSERT_TRUE (open.pageIsBound());
+            ASSERT_TRUE (evaluateInPage (open.editor->getWebView(), "Juce.callNative('checkForUpdatesManual'); true"));
+            ASSERT_TRUE (runMessagesUntil ([&server] { return !server.getRequests().empty(); }));
+        }
+        instance.reset();
+        editorClosed.signal();
+
+        if (c.trickles)
+        {
+            EXPECT_TRUE (runMessagesUntil ([&server] { return server.getHangUps() == 1; }, 5000));
+        }
+
+        // Time for an answer let through to land; under AddressSanitizer a
+        // completion into the closed web view is reported.
+        runMessagesUntil ([] { return false; }, 1000);
+    }
+}
+
+TEST (EditorLifeCycle, AWebEngineChildWhoseProgramHasGoneEndsAtOnce)
+{
+    // The web engine child as JUCE starts it: this program again, with the
+    // pipes it reads commands from and answers on. The program that would
+    // send the commands has gone already.
+    int commands[2], answers[2];
+    ASSERT_EQ (pipe (commands), 0);
+    ASSERT_EQ (pipe (answers), 0);
+    close (commands[1]);
+
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto readEnd = std::to_string (commands[0]), writeEnd = std::to_string (answers[1]);
+    const char* arguments[] = { program.toRawUTF8(), "--juce-gtkwebkitfork-child", readEnd.c_str(), writeEnd.c_str(),
+                                nullptr };
+    pid_t child = 0;
+    ASSERT_EQ (posix_spawn (&child, program.toRawUTF8(), nullptr, nullptr, const_cast<char* const*> (arguments), environ),
+               0);
+    close (commands[0]);
+    close (answers[1]);
+    close (answers[0]);
+
+    int status = 0;
+    const bool ended = runMessagesUntil ([&] { return waitpid (child, &status, WNOHANG) == child; }, 10000);
+    if (!ended)
+    {
+        kill (child, SIGKILL);
+        waitpid (child, &status, 0);
+    }
+    EXPECT_TRUE (ended);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
 }
 } // namespace
