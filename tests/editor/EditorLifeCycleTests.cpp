@@ -86,10 +86,9 @@ TEST (EditorLifeCycle, OpensAndClosesRepeatedlyAndChecksForUpdatesOncePerProcess
         EXPECT_EQ (instance.processor.getActiveEditor(), open.editor.get());
         instance.playBlock (round);
 
-        // The first and the last wait for the page; the others close while it
-        // may still be loading, but only once the embedded X window has settled:
-        // JUCE's embedding posts callbacks to itself as the window is configured,
-        // and deleting it before they have run crashes inside JUCE.
+        // The first and the last wait for the page. The others close at once,
+        // each after a few more steps of the message loop than the one before,
+        // so that some close with the embedded window's posted calls pending.
         if (round == 0 || round == rounds - 1)
         {
             ASSERT_TRUE (open.pageIsBound());
@@ -97,7 +96,11 @@ TEST (EditorLifeCycle, OpensAndClosesRepeatedlyAndChecksForUpdatesOncePerProcess
         }
         else
         {
-            runMessagesUntil ([] { return false; }, 150);
+            for (int step = 0; step < round % 8; ++step)
+            {
+                juce::Thread::sleep (5);
+                juce::detail::dispatchNextMessageOnSystemQueue (true);
+            }
         }
         dispatchPendingMessages();
     }
