@@ -5,7 +5,7 @@ std::atomic<bool> automaticCheckStarted { false };
 class UpdateChecker::CheckThread : public juce::Thread
 {
 public:
-    CheckThread (std::function<void (std::shared_ptr<RequestCancellation>)> requestToRun)
+    explicit CheckThread (std::function<void (std::shared_ptr<RequestCancellation>)> requestToRun)
         : juce::Thread ("Update check"), request (std::move (requestToRun))
     {
     }

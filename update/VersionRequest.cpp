@@ -10,34 +10,6 @@
 
 const char* const defaultUpdateServer = TREVANTA_UPDATE_SERVER;
 
-void RequestCancellation::cancel()
-{
-    const std::scoped_lock guard (lock);
-    cancelled = true;
-
-    if (attachedStream != nullptr)
-        attachedStream->cancel();
-}
-
-bool RequestCancellation::isCancelled() const
-{
-    const std::scoped_lock guard (lock);
-    return cancelled;
-}
-
-bool RequestCancellation::attach (juce::WebInputStream& stream)
-{
-    const std::scoped_lock guard (lock);
-    attachedStream = cancelled ? nullptr : &stream;
-    return ! cancelled;
-}
-
-void RequestCancellation::detach()
-{
-    const std::scoped_lock guard (lock);
-    attachedStream = nullptr;
-}
-
 namespace
 {
 std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, const juce::String& currentVersion,

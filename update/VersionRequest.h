@@ -1,10 +1,10 @@
 #pragma once
 
+#include "RequestCancellation.h"
 #include "UpdateInfo.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 using UpdateFoundCallback = std::function<void (const UpdateInfo&)>;
 using UpdateResultCallback = std::function<void (bool success, bool available, const UpdateInfo&)>;
@@ -15,27 +15,6 @@ extern const char* const defaultUpdateServer;
 // The most of an answer that is read; a version answer is a few hundred bytes,
 // and anything longer is refused as a failed check.
 constexpr int maxVersionAnswerBytes = 64 * 1024;
-
-// Lets the owner of a version request stop it from another thread: the answer
-// being read breaks off, a request not yet sent is never sent, and an outcome
-// not yet delivered is dropped. Cancelling on the message thread therefore
-// means no callback of the request runs afterwards.
-class RequestCancellation
-{
-public:
-    void cancel();
-    bool isCancelled() const;
-
-    // The request's stream registers itself for as long as it reads; false
-    // when the request is already cancelled.
-    bool attach (juce::WebInputStream& stream);
-    void detach();
-
-private:
-    mutable std::mutex lock;
-    bool cancelled = false;
-    juce::WebInputStream* attachedStream = nullptr;
-};
 
 // Asks the version service at serverAddress (an http or https base address)
 // for the latest version, on the calling thread, which blocks until the answer,
