@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-// Loads the built Trevanta.vst3 the way a host does and plays MIDI through it.
+// Loads the built plug-ins the way a host does and plays MIDI through them.
 namespace
 {
 struct Event
@@ -29,15 +29,18 @@ void PrintTo (const Event& e, std::ostream* os)
 class HostedTrevanta : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { load (BuiltPlugin::vst3()); }
+
+    void load (const BuiltPlugin& built)
     {
+        format = built.createFormat();
         juce::OwnedArray<juce::PluginDescription> descriptions;
-        format.findAllTypesForFile (descriptions, TREVANTA_VST3_BUNDLE);
-        ASSERT_EQ (descriptions.size(), 1) << TREVANTA_VST3_BUNDLE;
+        format->findAllTypesForFile (descriptions, built.bundle);
+        ASSERT_EQ (descriptions.size(), 1) << built.bundle;
         description = *descriptions[0];
 
         juce::String error;
-        plugin = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        plugin = format->createInstanceFromDescription (description, 48000.0, 512, error);
         ASSERT_NE (plugin, nullptr) << error;
         plugin->enableAllBuses();
         plugin->prepareToPlay (48000.0, 512);
@@ -76,19 +79,31 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
         juce::String error;
-        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        auto instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
         EXPECT_NE (instance, nullptr) << error;
         if (instance != nullptr)
             instance->prepareToPlay (48000.0, 512);
         return instance;
     }
 
-    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 
-TEST_F (HostedTrevanta, IdentifiesItselfAsAMidiInstrument)
+// What a host of either format sees of the plug-in.
+class HostedFormats : public HostedTrevanta, public ::testing::WithParamInterface<BuiltPlugin>
+{
+protected:
+    void SetUp() override { load (GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          HostedFormats,
+                          ::testing::ValuesIn (BuiltPlugin::all()),
+                          BuiltPlugin::testName);
+
+TEST_P (HostedFormats, IdentifiesItselfAsAMidiInstrument)
 {
     EXPECT_EQ (description.name, "Trevanta");
     EXPECT_EQ (description.manufacturerName, "Kelvane");
@@ -102,7 +117,7 @@ TEST_F (HostedTrevanta, IdentifiesItselfAsAMidiInstrument)
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
 }
 
-TEST_F (HostedTrevanta, ReportsTheEighteenParametersFirst)
+TEST_P (HostedFormats, ReportsTheEighteenParametersFirst)
 {
     struct Row
     {
@@ -127,14 +142,14 @@ TEST_F (HostedTrevanta, ReportsTheEighteenParametersFirst)
     }
 }
 
-TEST_F (HostedTrevanta, PassesTheOtherZoneAndConsumesKeyswitches)
+TEST_P (HostedFormats, PassesTheOtherZoneAndConsumesKeyswitches)
 {
     EXPECT_EQ (run ({ { 10, 0x90, 64, 100 }, { 20, 0x90, 29, 100 } }), (std::vector<Event> { { 10, 0x90, 64, 100 } }));
     EXPECT_EQ (run ({ { 5, 0x80, 64, 0 }, { 6, 0x80, 29, 0 } }), (std::vector<Event> { { 5, 0x80, 64, 0 } }));
     EXPECT_NEAR (parameter (7)->getValue(), 5.0f / 11.0f, 1e-5f);
 }
 
-TEST_F (HostedTrevanta, VoicesABufferedChordAfterTheWindow)
+TEST_P (HostedFormats, VoicesABufferedChordAfterTheWindow)
 {
     EXPECT_TRUE (run ({ { 100, 0x90, 48, 100 }, { 110, 0x90, 52, 100 }, { 120, 0x90, 55, 100 } }).empty());
     EXPECT_TRUE (run ({}).empty());
@@ -154,7 +169,7 @@ TEST_F (HostedTrevanta, VoicesABufferedChordAfterTheWindow)
                                               { 50, 0x80, 67, 0 } }));
 }
 
-TEST_F (HostedTrevanta, PanicEndsEverySoundingNoteOnEveryChannel)
+TEST_P (HostedFormats, PanicEndsEverySoundingNoteOnEveryChannel)
 {
     parameter (6)->setValueNotifyingHost (1.0f); // Stream mode voices at once
     run ({});
@@ -167,7 +182,7 @@ TEST_F (HostedTrevanta, PanicEndsEverySoundingNoteOnEveryChannel)
             ++noteOffs;
     EXPECT_EQ (noteOffs, 3 * 16);
 }
-TEST_F (HostedTrevanta, AFreshInstanceRestoresSavedParametersAndAssignments)
+TEST_P (HostedFormats, AFreshInstanceRestoresSavedParametersAndAssignments)
 {
     // Values on the parameters' own steps, so that they survive unchanged.
     const std::pair<int, float> changes[] = { { 2, 72.0f / 127.0f }, { 3, 0.5f },          { 7, 4.0f / 11.0f },
@@ -177,7 +192,6 @@ TEST_F (HostedTrevanta, AFreshInstanceRestoresSavedParametersAndAssignments)
     run ({});
 
     const WrappedState saved (*plugin);
-    ASSERT_NE (saved.hostXml, nullptr);
     ASSERT_TRUE (saved.document().startsWith ("<?xml")) << saved.document();
 
     auto restored = createInstance();

@@ -19,10 +19,19 @@ juce::StringArray playDirectly()
     return lines;
 }
 
-TEST (WholeSession, TheHostedPluginPlaysTheSessionAsTheProgramCodeDoes)
+class WholeSession : public ::testing::TestWithParam<BuiltPlugin>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          WholeSession,
+                          ::testing::ValuesIn (BuiltPlugin::all()),
+                          BuiltPlugin::testName);
+
+TEST_P (WholeSession, TheHostedPluginPlaysTheSessionAsTheProgramCodeDoes)
 {
     juce::String error;
-    auto plugin = loadTrevanta (SessionScript::sampleRate, SessionScript::blockSize, error);
+    auto plugin = loadTrevanta (SessionScript::sampleRate, SessionScript::blockSize, error, GetParam());
     ASSERT_NE (plugin, nullptr) << error;
 
     const auto read = [&plugin] { return WrappedState (*plugin).document(); };
