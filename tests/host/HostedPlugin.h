@@ -32,11 +32,14 @@ struct BuiltPlugin
     }
 };
 
-inline void PrintTo (const BuiltPlugin& plugin, std::ostream* os) { *os << plugin.formatName; }
+inline void PrintTo (const BuiltPlugin& plugin, std::ostream* os)
+{
+    *os << plugin.formatName;
+}
 
 // A built plug-in loaded the way a host loads it.
-inline std::unique_ptr<juce::AudioPluginInstance>
-    loadTrevanta (double sampleRate, int blockSize, juce::String& error, const BuiltPlugin& built = BuiltPlugin::vst3())
+inline std::unique_ptr<juce::AudioPluginInstance> loadTrevanta (double sampleRate, int blockSize, juce::String& error,
+                                                                const BuiltPlugin& built = BuiltPlugin::vst3())
 {
     const auto format = built.createFormat();
     juce::OwnedArray<juce::PluginDescription> descriptions;
@@ -115,7 +118,7 @@ public:
     }
 
 private:
-    static constexpr const char* lv2StateKey = "https://kelvane.com/plugins/trevanta#StateString";
+    static constexpr const char* lv2StateKey = "https://kelvane.com/plugins/trevanta:StateString";
 
     size_t documentLength() const
     {

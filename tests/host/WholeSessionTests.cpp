@@ -9,8 +9,8 @@ juce::StringArray playDirectly()
 {
     const auto file = juce::File::createTempFile (".txt");
     juce::ChildProcess direct;
-    if (!direct.start (juce::StringArray { TREVANTA_SESSION_DIRECT, file.getFullPathName() }, 0)
-        || !direct.waitForProcessToFinish (60000) || direct.getExitCode() != 0)
+    if (! direct.start (juce::StringArray { TREVANTA_SESSION_DIRECT, file.getFullPathName() }, 0) ||
+        ! direct.waitForProcessToFinish (60000) || direct.getExitCode() != 0)
         return {};
 
     juce::StringArray lines;
@@ -23,10 +23,7 @@ class WholeSession : public ::testing::TestWithParam<BuiltPlugin>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (Formats,
-                          WholeSession,
-                          ::testing::ValuesIn (BuiltPlugin::all()),
-                          BuiltPlugin::testName);
+INSTANTIATE_TEST_SUITE_P (Formats, WholeSession, ::testing::ValuesIn (BuiltPlugin::all()), BuiltPlugin::testName);
 
 TEST_P (WholeSession, TheHostedPluginPlaysTheSessionAsTheProgramCodeDoes)
 {

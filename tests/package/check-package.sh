@@ -17,7 +17,7 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 for path in usr/lib/vst3/Trevanta.vst3/Contents/x86_64-linux/Trevanta.so \
-            usr/lib/lv2/Trevanta.lv2/Trevanta.so usr/lib/lv2/Trevanta.lv2/manifest.ttl \
+            usr/lib/lv2/Trevanta.lv2/libTrevanta.so usr/lib/lv2/Trevanta.lv2/manifest.ttl \
             usr/lib/lv2/Trevanta.lv2/dsp.ttl usr/bin/trevanta usr/bin/trevanta-render \
             usr/share/applications/trevanta.desktop usr/share/pixmaps/trevanta.png \
             usr/share/man/man1/trevanta-render.1.gz; do
@@ -40,7 +40,7 @@ fi
 
 elves=0
 while IFS= read -r -d '' file; do
-    [ "$(head -c 4 "$file")" = $'\x7fELF' ] || continue
+    head -c 4 "$file" | cmp -s - <(printf '\177ELF') || continue
     elves=$((elves + 1))
     name="${file#"$work"/}"
     stack="$(readelf -lW "$file" | awk '$1 == "GNU_STACK" {print $(NF - 1)}')"
