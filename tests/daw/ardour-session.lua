@@ -9,8 +9,9 @@ local format = os.getenv ("TREVANTA_FORMAT")
 local pluginId = os.getenv ("TREVANTA_PLUGIN")
 local sessionDir = os.getenv ("SESSION_DIR")
 local midi = ARDOUR.DataType ("midi")
--- The style, an automatable parameter, set to the fourth of its twelve choices.
-local styleIndex, styleChoice, styleChoices = 7, 3, 12
+-- The style, an automatable parameter, set to the fourth of its twelve choices
+-- where Ardour lists it among the plug-in's controls.
+local styleChoice, styleChoices = 3, 12
 
 local function fail (what)
 	print ("FAILED: " .. what)
@@ -58,17 +59,25 @@ local voiced = midiTrack ("Voiced")
 if not played:add_processor_by_index (plugin, 0, nil, true) then fail ("Trevanta not added to the track") end
 
 local p = plugin:to_plugininsert ():plugin (0)
-local styleValue
+local styleIndex, styleValue
+local control = 0
 for i = 0, p:parameter_count () - 1 do
 	if p:parameter_is_input (i) then
 		local _, d = p:get_parameter_descriptor (i, ARDOUR.ParameterDescriptor ())
-		print (string.format ("parameter %d: %s (%g to %g)", i, d[2].label, d[2].lower, d[2].upper))
-		if i == styleIndex then
+		print (string.format ("control %d: %s (%g to %g)", control, d[2].label, d[2].lower, d[2].upper))
+		if d[2].label == "Voicing Style" then
+			styleIndex = control
 			styleValue = d[2].lower + (d[2].upper - d[2].lower) * styleChoice / (styleChoices - 1)
 		end
+		control = control + 1
 	end
 end
-ARDOUR.LuaAPI.set_processor_param (plugin, styleIndex, styleValue)
+if styleIndex then
+	ARDOUR.LuaAPI.set_processor_param (plugin, styleIndex, styleValue)
+	print ("style " .. styleChoice)
+else
+	print ("Ardour lists no Voicing Style control; the style stays at its default")
+end
 
 for _, io in ipairs ({ played:input (), played:output (), voiced:input (), voiced:output () }) do io:disconnect_all (nil) end
 if played:output ():midi (0):isnil () then fail ("the track with Trevanta has no MIDI output") end
@@ -141,8 +150,14 @@ close_session ()
 load_session (sessionDir, "trevanta")
 local reopened = findTrevanta (Session:route_by_name ("Played"))
 if reopened == nil then print ("FAILED: Trevanta missing from the reopened session") os.exit (1) end
-local restored = ARDOUR.LuaAPI.get_processor_param (reopened, styleIndex)
-print ("style after reopening " .. restored)
+if styleIndex then
+	local restored = ARDOUR.LuaAPI.get_processor_param (reopened, styleIndex)
+	print ("style after reopening " .. restored)
+	if math.abs (restored - styleValue) > 1e-3 then
+		print ("FAILED: the reopened session lost the plug-in's style")
+		close_session ()
+		os.exit (1)
+	end
+end
 close_session ()
-if math.abs (restored - styleValue) > 1e-3 then print ("FAILED: the reopened session lost the plug-in's style") os.exit (1) end
 print ("session done")

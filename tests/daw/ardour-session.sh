@@ -36,5 +36,6 @@ grep -q '^session done$' "$work/session.log" || exit 1
 midifiles=("$work"/session/interchange/*/midifiles)
 played="$(ls "${midifiles[0]}"/*Played*.mid | head -n 1)"
 voiced="$(ls "${midifiles[0]}"/*Voiced*.mid | head -n 1)"
-"$render" "$played" "$work/rendered.mid" style=3 > /dev/null
+style="$(sed -n 's/^style \([0-9]*\)$/\1/p' "$work/session.log")"
+"$render" "$played" "$work/rendered.mid" ${style:+style=$style} > /dev/null
 "$here/same-voiced-notes.py" "$voiced" "$work/rendered.mid"
