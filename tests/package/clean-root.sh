@@ -61,9 +61,11 @@ cp "$XAUTHORITY" "$root/tmp/xauthority"
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp/home DISPLAY="$DISPLAY" \
     XAUTHORITY=/tmp/xauthority DEBIAN_FRONTEND=noninteractive "$@"; }
+# The root is thrown away afterwards, so dpkg need not wait for each file to reach the disk.
 apt_install() {
-    in_root apt-get install -y -qq --no-install-recommends "$@" > "$work/$suite-apt.log" 2>&1 \
-        || { in_root apt-get update -qq && in_root apt-get install -y -qq --no-install-recommends "$@" > "$work/$suite-apt.log" 2>&1; } \
+    local install=(apt-get install -y -qq --no-install-recommends -o Dpkg::Options::=--force-unsafe-io "$@")
+    in_root "${install[@]}" > "$work/$suite-apt.log" 2>&1 \
+        || { in_root apt-get update -qq && in_root "${install[@]}" > "$work/$suite-apt.log" 2>&1; } \
         || { tail -n 30 "$work/$suite-apt.log"; return 1; }
 }
 
