@@ -8,8 +8,8 @@
 #
 #   clean-root.sh SUITE PACKAGE.deb VALIDATOR TREVANTA-RENDER WORK-FOLDER
 #
-# The bare roots and the downloaded packages are kept in the cache, named
-# after what made them, so a second run only copies a root and installs.
+# The roots and the downloaded packages are kept in the cache, named after
+# what made them, so a second run only installs the package itself.
 set -euo pipefail
 suite="$1" deb="$(realpath "$2")" validator="$3" host_render="$4" work="$5"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -31,33 +31,34 @@ fi
 started=$SECONDS
 phase() { echo "== $1 ($((SECONDS - started)) s)"; }
 
+# Two layers are kept in the cache: the bare root, named after the release
+# and the archive, and that root with the package's declared dependencies
+# installed (and the package removed again), named after its Depends line.
+# Each run installs the package on a throw-away overlay of the second.
 key="$(printf '%s\n' "$suite" "$uri" minbase 1 | sha256sum | cut -c1-16)"
-base="$cache/$suite-$key"
+base="$cache/$suite-base-$key"
+deps_key="$(printf '%s\n' "$key" "$(dpkg-deb -f "$deb" Depends)" | sha256sum | cut -c1-16)"
+deps="$cache/$suite-deps-$deps_key"
 archives="$cache/$suite-archives"
-mkdir -p "$cache" "$archives/partial"
-if [ ! -d "$base" ]; then
-    phase "making a minimal $suite root from $uri"
-    rm -rf --one-file-system "$base.tmp"
-    debootstrap --variant=minbase "$suite" "$base.tmp" "$uri" > "$cache/$suite-debootstrap.log"
-    chroot "$base.tmp" apt-get update -qq
-    for old in "$cache/$suite"-*; do
-        [ -d "$old" ] && [ "$old" != "$base.tmp" ] && [ "$old" != "$archives" ] && rm -rf --one-file-system "$old"
-    done
-    mv "$base.tmp" "$base"
-fi
+mkdir -p "$cache" "$archives/partial" "$work"
 
-phase "copying the $suite root"
-root="$work/$suite-root"
-rm -rf --one-file-system "$root"
-mkdir -p "$work"
-cp -a "$base" "$root"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-mount --rbind /dev "$root/dev"
-mount -t proc proc "$root/proc"
-mount --bind "$archives" "$root/var/cache/apt/archives"
-mkdir -p "$root/tmp/.X11-unix"
-mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-cp "$XAUTHORITY" "$root/tmp/xauthority"
+keep_only() {
+    for layer in "$cache/$suite"-*; do
+        [ -d "$layer" ] || continue
+        case " $* $archives " in *" $layer "*) ;; *) rm -rf --one-file-system "$layer" ;; esac
+    done
+}
+
+mount_root() {
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mount --rbind /dev "$root/dev"
+    mount -t proc proc "$root/proc"
+    mount --bind "$archives" "$root/var/cache/apt/archives"
+}
+
+unmount_root() {
+    umount -R "$root/dev" "$root/proc" "$root/var/cache/apt/archives"
+}
 
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp/home DISPLAY="$DISPLAY" \
     XAUTHORITY=/tmp/xauthority DEBIAN_FRONTEND=noninteractive "$@"; }
@@ -68,6 +69,41 @@ apt_install() {
         || { in_root apt-get update -qq && in_root "${install[@]}" > "$work/$suite-apt.log" 2>&1; } \
         || { tail -n 30 "$work/$suite-apt.log"; return 1; }
 }
+
+if [ ! -d "$base" ]; then
+    phase "making a minimal $suite root from $uri"
+    rm -rf --one-file-system "$base.tmp"
+    debootstrap --variant=minbase "$suite" "$base.tmp" "$uri" > "$cache/$suite-debootstrap.log"
+    chroot "$base.tmp" apt-get update -qq
+    keep_only "$base.tmp"
+    mv "$base.tmp" "$base"
+fi
+
+if [ ! -d "$deps" ]; then
+    phase "installing the package's declared dependencies on the $suite root"
+    root="$deps.tmp"
+    rm -rf --one-file-system "$root"
+    cp -a "$base" "$root"
+    mount_root
+    cp "$deb" "$root/tmp/trevanta.deb"
+    apt_install /tmp/trevanta.deb
+    in_root dpkg --purge trevanta > /dev/null
+    rm "$root/tmp/trevanta.deb"
+    unmount_root
+    keep_only "$base" "$root"
+    mv "$root" "$deps"
+fi
+
+phase "a throw-away $suite root over the cached one"
+root="$work/$suite-root"
+for folder in "$root" "$work/$suite-upper" "$work/$suite-overlay"; do
+    rm -rf --one-file-system "$folder" && mkdir -p "$folder"
+done
+mount -t overlay overlay -o "lowerdir=$deps,upperdir=$work/$suite-upper,workdir=$work/$suite-overlay" "$root"
+mount_root
+mkdir -p "$root/tmp/.X11-unix"
+mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+cp "$XAUTHORITY" "$root/tmp/xauthority"
 
 phase "installing $(basename "$deb") with its declared dependencies"
 cp "$deb" "$root/tmp/trevanta.deb"
@@ -126,6 +162,8 @@ lv2_listed() {
 check "lv2ls lists the installed LV2" lv2_listed
 
 phase "done on $suite"
-umount -R "$root/dev" "$root/proc" "$root/var/cache/apt/archives" "$root/tmp/.X11-unix"
-rm -rf --one-file-system "$root"
+umount "$root/tmp/.X11-unix"
+unmount_root
+umount "$root"
+rm -rf --one-file-system "$root" "$work/$suite-upper" "$work/$suite-overlay"
 [ "${#failures[@]}" -eq 0 ] || { echo "failed on $suite: ${failures[*]}"; exit 1; }
