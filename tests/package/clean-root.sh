@@ -142,7 +142,8 @@ standalone_shows_page() {
     local pid=$! result=0
     sleep 15
     if ! kill -0 "$pid" 2>/dev/null; then
-        echo "the standalone program exited early"; cat "$work/$suite-standalone.log"; result=1
+        wait "$pid"; echo "the standalone program exited early with status $?"
+        cat "$work/$suite-standalone.log"; result=1
     else
         xwd -root -silent > "$work/$suite-screen.xwd"
         "$here/screen-shows-page.py" < "$work/$suite-screen.xwd" || result=1
