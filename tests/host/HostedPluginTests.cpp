@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-// Loads the built Trevanta.vst3 the way a host does and plays MIDI through it.
+// Loads the built plug-ins the way a host does and plays MIDI through them.
 namespace
 {
 struct Event
@@ -26,21 +26,44 @@ void PrintTo (const Event& e, std::ostream* os)
     *os << "@" << e.sample << " " << std::hex << e.status << std::dec << " " << e.data1 << " " << e.data2;
 }
 
+// The program's parameters in its own order, which a VST3 host keeps and an
+// LV2 host does not (it sorts them by symbol).
+const char* const parameterNames[] = {
+    "Global Bypass",         "Panic (Kill All)",     "Input Split (Pass-Thru)",
+    "Input Transpose (Oct)", "Invert Input Split",   "KS Start Note",
+    "Engine Mode",           "Voicing Style",        "Expand Voicing",
+    "Buffer Window (ms)",    "Register Split Point", "Max Voices ABOVE",
+    "Max Voices BELOW",      "Limit Output Range",   "Lowest Note",
+    "Highest Note",          "Quantize Root",        "Quantize Scale",
+};
+
 class HostedTrevanta : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { load (BuiltPlugin::vst3()); }
+
+    void load (const BuiltPlugin& built)
     {
+        format = built.createFormat();
         juce::OwnedArray<juce::PluginDescription> descriptions;
-        format.findAllTypesForFile (descriptions, TREVANTA_VST3_BUNDLE);
-        ASSERT_EQ (descriptions.size(), 1) << TREVANTA_VST3_BUNDLE;
+        format->findAllTypesForFile (descriptions, built.bundle);
+        ASSERT_EQ (descriptions.size(), 1) << built.bundle;
         description = *descriptions[0];
 
         juce::String error;
-        plugin = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        plugin = format->createInstanceFromDescription (description, 48000.0, 512, error);
         ASSERT_NE (plugin, nullptr) << error;
         plugin->enableAllBuses();
         plugin->prepareToPlay (48000.0, 512);
+
+        for (const auto* name : parameterNames)
+        {
+            const auto& all = plugin->getParameters();
+            const auto found =
+                std::find_if (all.begin(), all.end(), [name] (auto* p) { return p->getName (100) == name; });
+            ASSERT_NE (found, all.end()) << name;
+            inProgramOrder.push_back (*found);
+        }
     }
 
     void TearDown() override
@@ -71,30 +94,44 @@ protected:
         return output;
     }
 
-    juce::AudioProcessorParameter* parameter (int index) { return plugin->getParameters()[index]; }
+    juce::AudioProcessorParameter* parameter (int index) { return inProgramOrder[(size_t) index]; }
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
         juce::String error;
-        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        auto instance = format->createInstanceFromDescription (description, 48000.0, 512, error);
         EXPECT_NE (instance, nullptr) << error;
         if (instance != nullptr)
             instance->prepareToPlay (48000.0, 512);
         return instance;
     }
 
-    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::vector<juce::AudioProcessorParameter*> inProgramOrder;
 };
 
-TEST_F (HostedTrevanta, IdentifiesItselfAsAMidiInstrument)
+// What a host of either format sees of the plug-in.
+class HostedFormats : public HostedTrevanta, public ::testing::WithParamInterface<BuiltPlugin>
+{
+protected:
+    void SetUp() override { load (GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedFormats, ::testing::ValuesIn (BuiltPlugin::all()), BuiltPlugin::testName);
+
+TEST_P (HostedFormats, IdentifiesItselfAsAMidiInstrument)
 {
     EXPECT_EQ (description.name, "Trevanta");
     EXPECT_EQ (description.manufacturerName, "Kelvane");
-    EXPECT_EQ (description.version, "1.5");
-    EXPECT_TRUE (description.isInstrument);
-    EXPECT_EQ (description.category, "Instrument|Synth");
+    if (GetParam().formatName == "VST3")
+    {
+        // JUCE's LV2 hosting reads neither version nor class; lilv's tools check those.
+        EXPECT_EQ (description.version, "1.5");
+        EXPECT_TRUE (description.isInstrument);
+        EXPECT_EQ (description.category, "Instrument|Synth");
+    }
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_TRUE (plugin->producesMidi());
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
@@ -102,39 +139,30 @@ TEST_F (HostedTrevanta, IdentifiesItselfAsAMidiInstrument)
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
 }
 
-TEST_F (HostedTrevanta, ReportsTheEighteenParametersFirst)
+TEST_P (HostedFormats, ReportsTheEighteenParametersWithTheirDefaults)
 {
-    struct Row
-    {
-        const char* name;
-        float defaultValue;
-    };
-    const Row rows[] = {
-        { "Global Bypass", 0.0f },        { "Panic (Kill All)", 0.0f },    { "Input Split (Pass-Thru)", 64 / 127.0f },
-        { "Input Transpose (Oct)", 4 / 6.0f }, { "Invert Input Split", 0.0f }, { "KS Start Note", 24 / 116.0f },
-        { "Engine Mode", 0.0f },          { "Voicing Style", 0.0f },       { "Expand Voicing", 1.0f },
-        { "Buffer Window (ms)", 25 / 95.0f }, { "Register Split Point", 60 / 127.0f }, { "Max Voices ABOVE", 0.6f },
-        { "Max Voices BELOW", 0.6f },     { "Limit Output Range", 1.0f },  { "Lowest Note", 21 / 127.0f },
-        { "Highest Note", 108 / 127.0f }, { "Quantize Root", 0.0f },       { "Quantize Scale", 0.0f },
-    };
+    const float defaults[] = { 0.0f, 0.0f, 64 / 127.0f, 4 / 6.0f,     0.0f,        24 / 116.0f,
+                               0.0f, 0.0f, 1.0f,        25 / 95.0f,   60 / 127.0f, 0.6f,
+                               0.6f, 1.0f, 21 / 127.0f, 108 / 127.0f, 0.0f,        0.0f };
+    static_assert (std::size (defaults) == std::size (parameterNames));
 
-    ASSERT_GE (plugin->getParameters().size(), (int) std::size (rows));
-    for (int i = 0; i < (int) std::size (rows); ++i)
+    for (int i = 0; i < (int) std::size (defaults); ++i)
     {
-        EXPECT_EQ (parameter (i)->getName (100), juce::String (rows[i].name)) << i;
-        EXPECT_NEAR (parameter (i)->getDefaultValue(), rows[i].defaultValue, 1e-5f) << rows[i].name;
-        EXPECT_NEAR (parameter (i)->getValue(), rows[i].defaultValue, 1e-5f) << rows[i].name;
+        if (GetParam().formatName == "VST3")
+            EXPECT_EQ (plugin->getParameters()[i], parameter (i)) << parameterNames[i] << " is not first in order";
+        EXPECT_NEAR (parameter (i)->getDefaultValue(), defaults[i], 1e-5f) << parameterNames[i];
+        EXPECT_NEAR (parameter (i)->getValue(), defaults[i], 1e-5f) << parameterNames[i];
     }
 }
 
-TEST_F (HostedTrevanta, PassesTheOtherZoneAndConsumesKeyswitches)
+TEST_P (HostedFormats, PassesTheOtherZoneAndConsumesKeyswitches)
 {
     EXPECT_EQ (run ({ { 10, 0x90, 64, 100 }, { 20, 0x90, 29, 100 } }), (std::vector<Event> { { 10, 0x90, 64, 100 } }));
     EXPECT_EQ (run ({ { 5, 0x80, 64, 0 }, { 6, 0x80, 29, 0 } }), (std::vector<Event> { { 5, 0x80, 64, 0 } }));
     EXPECT_NEAR (parameter (7)->getValue(), 5.0f / 11.0f, 1e-5f);
 }
 
-TEST_F (HostedTrevanta, VoicesABufferedChordAfterTheWindow)
+TEST_P (HostedFormats, VoicesABufferedChordAfterTheWindow)
 {
     EXPECT_TRUE (run ({ { 100, 0x90, 48, 100 }, { 110, 0x90, 52, 100 }, { 120, 0x90, 55, 100 } }).empty());
     EXPECT_TRUE (run ({}).empty());
@@ -154,7 +182,7 @@ TEST_F (HostedTrevanta, VoicesABufferedChordAfterTheWindow)
                                               { 50, 0x80, 67, 0 } }));
 }
 
-TEST_F (HostedTrevanta, PanicEndsEverySoundingNoteOnEveryChannel)
+TEST_P (HostedFormats, PanicEndsEverySoundingNoteOnEveryChannel)
 {
     parameter (6)->setValueNotifyingHost (1.0f); // Stream mode voices at once
     run ({});
@@ -167,17 +195,17 @@ TEST_F (HostedTrevanta, PanicEndsEverySoundingNoteOnEveryChannel)
             ++noteOffs;
     EXPECT_EQ (noteOffs, 3 * 16);
 }
-TEST_F (HostedTrevanta, AFreshInstanceRestoresSavedParametersAndAssignments)
+
+TEST_P (HostedFormats, AFreshInstanceRestoresSavedParametersAndAssignments)
 {
     // Values on the parameters' own steps, so that they survive unchanged.
-    const std::pair<int, float> changes[] = { { 2, 72.0f / 127.0f }, { 3, 0.5f },          { 7, 4.0f / 11.0f },
-                                              { 9, 0.75f },          { 15, 100.0f / 127.0f }, { 17, 1.0f } };
+    const std::pair<int, float> changes[] = { { 2, 72.0f / 127.0f },   { 3, 0.5f }, { 7, 4.0f / 11.0f }, { 9, 0.75f },
+                                              { 15, 100.0f / 127.0f }, { 17, 1.0f } };
     for (auto [index, value] : changes)
         parameter (index)->setValueNotifyingHost (value);
     run ({});
 
     const WrappedState saved (*plugin);
-    ASSERT_NE (saved.hostXml, nullptr);
     ASSERT_TRUE (saved.document().startsWith ("<?xml")) << saved.document();
 
     auto restored = createInstance();
@@ -185,8 +213,13 @@ TEST_F (HostedTrevanta, AFreshInstanceRestoresSavedParametersAndAssignments)
     juce::MemoryBlock block;
     plugin->getStateInformation (block);
     restored->setStateInformation (block.getData(), (int) block.getSize());
-    for (int i = 0; i < 18; ++i)
-        EXPECT_NEAR (restored->getParameters()[i]->getValue(), parameter (i)->getValue(), 1e-6f) << i;
+    // An LV2 plug-in tells its host the restored values from its next block.
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer none;
+    restored->processBlock (silence, none);
+    for (int i = 0; i < plugin->getParameters().size(); ++i)
+        EXPECT_NEAR (restored->getParameters()[i]->getValue(), plugin->getParameters()[i]->getValue(), 1e-6f)
+            << plugin->getParameters()[i]->getName (100);
 
     auto document = juce::parseXML (saved.document());
     ASSERT_NE (document, nullptr);
@@ -206,6 +239,6 @@ TEST_F (HostedTrevanta, AFreshInstanceRestoresSavedParametersAndAssignments)
     juce::AudioBuffer<float> audio (2, 512);
     learned->processBlock (audio, midi);
     learned->processBlock (audio, midi);
-    EXPECT_NEAR (learned->getParameters()[9]->getValue(), 1.0f, 1e-6f);
+    EXPECT_NEAR (learned->getParameters()[plugin->getParameters().indexOf (parameter (9))]->getValue(), 1.0f, 1e-6f);
 }
 } // namespace

@@ -94,9 +94,18 @@ public:
     }
 
     // Set between blocks, as a host's automation does; the next block sees it.
-    void set (int parameterIndex, float normalised)
+    // Found by name, which every host keeps (an LV2 host orders parameters by symbol).
+    void set (const char* parameterName, float normalised)
     {
-        processor.getParameters()[parameterIndex]->setValueNotifyingHost (normalised);
+        for (auto* parameter : processor.getParameters())
+        {
+            if (parameter->getName (100) == parameterName)
+            {
+                parameter->setValueNotifyingHost (normalised);
+                return;
+            }
+        }
+        lines.add ("no parameter " + juce::String (parameterName));
     }
 
     void changeDocument (const std::function<void (juce::XmlElement&)>& change)
@@ -120,14 +129,10 @@ private:
     int blockIndex = 0;
 };
 
-// Parameter indices in the host's order.
-enum Parameter
-{
-    bypass = 0,
-    panic = 1,
-    mode = 6,
-    quantizeScale = 17
-};
+constexpr const char* bypass = "Global Bypass";
+constexpr const char* panic = "Panic (Kill All)";
+constexpr const char* mode = "Engine Mode";
+constexpr const char* quantizeScale = "Quantize Scale";
 
 // The lines a run produced; the processor must have been prepared at sampleRate and blockSize.
 inline juce::StringArray play (juce::AudioProcessor& processor, DocumentAccess document)

@@ -9,8 +9,8 @@ juce::StringArray playDirectly()
 {
     const auto file = juce::File::createTempFile (".txt");
     juce::ChildProcess direct;
-    if (!direct.start (juce::StringArray { TREVANTA_SESSION_DIRECT, file.getFullPathName() }, 0)
-        || !direct.waitForProcessToFinish (60000) || direct.getExitCode() != 0)
+    if (! direct.start (juce::StringArray { TREVANTA_SESSION_DIRECT, file.getFullPathName() }, 0) ||
+        ! direct.waitForProcessToFinish (60000) || direct.getExitCode() != 0)
         return {};
 
     juce::StringArray lines;
@@ -19,10 +19,16 @@ juce::StringArray playDirectly()
     return lines;
 }
 
-TEST (WholeSession, TheHostedPluginPlaysTheSessionAsTheProgramCodeDoes)
+class WholeSession : public ::testing::TestWithParam<BuiltPlugin>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Formats, WholeSession, ::testing::ValuesIn (BuiltPlugin::all()), BuiltPlugin::testName);
+
+TEST_P (WholeSession, TheHostedPluginPlaysTheSessionAsTheProgramCodeDoes)
 {
     juce::String error;
-    auto plugin = loadTrevanta (SessionScript::sampleRate, SessionScript::blockSize, error);
+    auto plugin = loadTrevanta (SessionScript::sampleRate, SessionScript::blockSize, error, GetParam());
     ASSERT_NE (plugin, nullptr) << error;
 
     const auto read = [&plugin] { return WrappedState (*plugin).document(); };
