@@ -97,9 +97,11 @@ TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
         }
     }
 
+    // Kept from block to block at the size JUCE's VST3 wrapper gives its own.
     juce::MidiBuffer io;
-    io.ensureSize (1 << 20);
+    io.ensureSize (2048);
     juce::AudioBuffer<float> audio (2, 512);
+    juce::AudioBuffer<float> noSamples (2, 0);
 
     const char* modes[] = { "Buffered", "Stream" };
     for (int mode = 0; mode < 2; ++mode)
@@ -111,11 +113,19 @@ TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
         CountAllocations counter;
         for (int round = 0; round < 4; ++round)
         {
-            for (auto& block : blocks)
+            for (size_t i = 0; i < blocks.size(); ++i)
             {
                 io.clear();
-                io.addEvents (block, 0, -1, 0);
-                h.processor.processBlock (audio, io);
+                io.addEvents (blocks[i], 0, -1, 0);
+                // Now and then an empty block, the host's bypass or a host's reset.
+                if (i % 16 == 5)
+                    h.processor.processBlock (noSamples, io);
+                else if (i % 8 == 3)
+                    h.processor.processBlockBypassed (audio, io);
+                else
+                    h.processor.processBlock (audio, io);
+                if (i % 32 == 9)
+                    h.processor.reset();
             }
             h.processor.requestPanic();
         }
