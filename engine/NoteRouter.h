@@ -103,6 +103,7 @@ private:
     std::array<std::array<bool, 128>, 16> endAtNextBlock {};
     bool hasNotesToEnd = false;
 
+    // The host's events from blocks of no samples, answered at the next block's start.
     juce::MidiBuffer heldBackEvents;
 
     // Set for the block being routed.
