@@ -1,7 +1,7 @@
 #pragma once
 
+#include "NoteRouter.h"
 #include "ParameterSet.h"
-#include "VoicingEngine.h"
 #include "capture/CaptureRecorder.h"
 #include "state/MidiLearn.h"
 #include "state/PresetLibrary.h"
@@ -22,8 +22,11 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -40,8 +43,8 @@ public:
 
     const TrevantaParameters& getParameterSet() const { return parameters; }
 
-    juce::Array<int> getHeldInputNotes() const { return engine.getHeldInputNotes(); }
-    juce::Array<int> getHeldOutputNotes() const { return engine.getHeldOutputNotes(); }
+    juce::Array<int> getHeldInputNotes() const { return noteRouter.getHeldInputNotes(); }
+    juce::Array<int> getHeldOutputNotes() const { return noteRouter.getHeldOutputNotes(); }
 
     // Fires the all-notes-off burst in the next block even while "panic" is
     // already on, so every press of the page's panic button silences the output.
@@ -61,66 +64,31 @@ public:
     StateDocument stateDocument { parameters, uiSettings, midiLearn };
     PresetLibrary presetLibrary { *this, stateDocument };
 
-    const VoicingEngine& getEngine() const { return engine; }
+    const NoteRouter& getNoteRouter() const { return noteRouter; }
 
     // The editor arms, stops, resets and exports the capture through this.
     CaptureRecorder& getCaptureRecorder() noexcept { return captureRecorder; }
 
 private:
-    struct BlockSettings
-    {
-        bool bypass = false;
-        EngineMode mode = EngineMode::buffered;
-        int splitNote = 64;
-        bool invertSplit = false;
-        int keyswitchStart = 24;
-        int bufferWindowSamples = 0;
-
-        bool isChordZone (int note) const { return invertSplit ? note >= splitNote : note < splitNote; }
-        bool isKeyswitch (int note) const { return note >= keyswitchStart && note <= keyswitchStart + 11; }
-    };
-
-    // A note event read straight from the buffer's bytes: building a
-    // juce::MidiMessage for a long system-exclusive event would allocate.
-    struct NoteEvent
-    {
-        bool isNoteOn = false;
-        bool isNoteOff = false;
-        int note = 0;
-        int channel = 1;
-        int velocity = 0;
-
-        static NoteEvent read (const juce::MidiMessageMetadata& event);
-    };
-
-    BlockSettings readBlockSettings() const;
-    void passThrough (const juce::MidiMessageMetadata& event, const NoteEvent& note);
+    void runCycle (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi, bool hostBypass);
     void handlePanic();
-    void runEventPass (const juce::MidiBuffer& input, const BlockSettings& settings);
-    void voiceStreamNotes (const juce::MidiBuffer& input, const BlockSettings& settings);
     void clearKeyboardStates();
     void addPagePresses (juce::MidiKeyboardState& keyboard, juce::MidiBuffer& into, int numSamples);
-    void resetEngine();
+    void handOver (juce::MidiBuffer& midi);
 
     TrevantaParameters parameters;
-    VoicingEngine engine;
+    NoteRouter noteRouter { parameters, learnedParameters, lastReceivedController };
     CaptureRecorder captureRecorder;
 
     juce::MidiBuffer outputMidi;
+    juce::MidiBuffer spareOutputMidi;
+    std::array<const juce::uint8*, 2> ownOutputStorage {};
     juce::MidiBuffer pagePresses;
     juce::int64 sampleCounter = 0;
     double currentSampleRate = 44100.0;
     bool panicLatched = false;
     std::atomic<bool> panicRequested { false };
-
-    // Stream-mode note-ons of this block that the second walk will voice, and
-    // the record counts when the block began, so that a note-off arriving in
-    // the same block as its note-on can be replayed after the voicing.
-    std::array<int, 128> streamNoteOnsAhead {};
-    std::array<int, 128> recordCountsAtBlockStart {};
-
-    // Notes passed through unchanged and not yet released, per channel.
-    std::array<std::array<std::uint16_t, 128>, 16> passedThroughHeld {};
+    std::atomic<bool> resetRequested { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrevantaAudioProcessor)
 };

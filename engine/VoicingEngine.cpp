@@ -3,10 +3,12 @@
 #include "RangeFold.h"
 #include "ScaleQuantizer.h"
 #include "StyleNotes.h"
+#include "VoiceLimiter.h"
 
 #include <algorithm>
 
-VoicingEngine::VoicingEngine (const TrevantaParameters& parameters) : params (parameters)
+VoicingEngine::VoicingEngine (const TrevantaParameters& parameters, SoundingNotes& soundingNotes)
+    : params (parameters), sounding (soundingNotes)
 {
     reset();
 }
@@ -18,12 +20,7 @@ void VoicingEngine::reset()
     outputChannel.fill (1);
     voiceSlots.fill (-1);
     powerChordRoot = -1;
-    pendingCount = 0;
-    pendingOpen = false;
-    for (auto& c : inputHeldCount)
-        c.store (0, std::memory_order_relaxed);
-    for (auto& c : outputHeldCount)
-        c.store (0, std::memory_order_relaxed);
+    outputHeld.clear();
 }
 
 void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position,
@@ -34,12 +31,10 @@ void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int sam
 
     // A fifth voicing while four are held first ends the oldest, so that every
     // generated note stays owned by a record that some note-off will release.
-    auto& stack = records[(size_t) m];
     if (recordCount[(size_t) m] == maxRecordsPerNote)
     {
-        const auto oldest = stack[0];
-        std::move (stack.begin() + 1, stack.end(), stack.begin());
-        --recordCount[(size_t) m];
+        const auto oldest = records[(size_t) m][0];
+        removeRecord (m, 0);
         freeSlot (oldest);
         releaseRecordNotes (oldest, 0, samplePosition, output);
     }
@@ -89,35 +84,55 @@ void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int sam
 
     for (int n : notes)
     {
-        if (outputRefCount[(size_t) n] == 0)
+        // A note a press passed through on this channel is joined, not
+        // retriggered; one an all-notes-off silenced starts again.
+        auto& refs = outputRefCount[(size_t) n];
+        if (refs == 0 || ! sounding.isSounding (outputChannel[(size_t) n], n))
         {
-            output.addEvent (juce::MidiMessage::noteOn (channel, n, (juce::uint8) velocity), samplePosition);
+            if (! sounding.addOwner (channel, n))
+                output.addEvent (juce::MidiMessage::noteOn (channel, n, (juce::uint8) velocity), samplePosition);
             outputChannel[(size_t) n] = channel;
-            adjustHeld (outputHeldCount, n, true);
         }
-        ++outputRefCount[(size_t) n];
+        if (refs++ == 0)
+            outputHeld.adjust (n, true);
     }
 
-    auto& record = stack[(size_t) recordCount[(size_t) m]++];
+    auto& record = records[(size_t) m][(size_t) recordCount[(size_t) m]++];
+    record.channel = channel;
     record.slot = slot;
     record.transposedNote = b;
     record.outputNotes = notes;
 }
 
-void VoicingEngine::releaseRecord (int inputNote, int velocity, int samplePosition, juce::MidiBuffer& output)
+bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int samplePosition,
+                                   juce::MidiBuffer& output)
 {
+    const auto& stack = records[(size_t) inputNote];
+    for (int i = recordCount[(size_t) inputNote] - 1; i >= 0; --i)
+    {
+        if (stack[(size_t) i].channel != channel)
+            continue;
+
+        const auto record = stack[(size_t) i];
+        removeRecord (inputNote, i);
+        freeSlot (record);
+
+        const int style = params.style->getIndex();
+        if (record.slot == 0 && recordCount[(size_t) inputNote] == 0 && VoicingStyle::isPowerChord (style))
+            powerChordRoot = -1;
+
+        releaseRecordNotes (record, velocity, samplePosition, output);
+        return true;
+    }
+    return false;
+}
+
+void VoicingEngine::removeRecord (int inputNote, int index)
+{
+    auto& stack = records[(size_t) inputNote];
     auto& count = recordCount[(size_t) inputNote];
-    if (count == 0)
-        return;
-
-    const auto record = records[(size_t) inputNote][(size_t) --count];
-    freeSlot (record);
-
-    const int style = params.style->getIndex();
-    if (record.slot == 0 && count == 0 && VoicingStyle::isPowerChord (style))
-        powerChordRoot = -1;
-
-    releaseRecordNotes (record, velocity, samplePosition, output);
+    std::move (stack.begin() + index + 1, stack.begin() + count, stack.begin() + index);
+    --count;
 }
 
 void VoicingEngine::freeSlot (const VoicingRecord& record)
@@ -136,98 +151,23 @@ void VoicingEngine::releaseRecordNotes (const VoicingRecord& record, int velocit
             continue;
 
         refs = 0;
-        output.addEvent (
-            juce::MidiMessage::noteOff (outputChannel[(size_t) n], n, (juce::uint8) std::clamp (velocity, 0, 127)),
-            samplePosition);
-        adjustHeld (outputHeldCount, n, false);
+        const int channel = outputChannel[(size_t) n];
+        if (sounding.removeOwner (channel, n))
+            output.addEvent (juce::MidiMessage::noteOff (channel, n, (juce::uint8) std::clamp (velocity, 0, 127)),
+                             samplePosition);
+        outputHeld.adjust (n, false);
     }
 }
 
-void VoicingEngine::addPendingNote (int inputNote, int channel, int velocity, int samplePosition,
-                                    juce::MidiBuffer& output)
+void VoicingEngine::sendPanicNoteOffs (juce::MidiBuffer& output)
 {
-    // The table is full only with hostile input: voice what waits so far and
-    // start a new chord, so no note is lost and nothing grows.
-    if (pendingCount == maxPendingNotes)
-        flushPending (samplePosition, output);
-
-    pendingNotes[(size_t) pendingCount++] = { inputNote, channel, velocity };
-    pendingOpen = true;
-    pendingElapsedSamples = 0;
-}
-
-bool VoicingEngine::isPending (int inputNote, int channel) const
-{
-    for (int i = 0; i < pendingCount; ++i)
-    {
-        const auto& pending = pendingNotes[(size_t) i];
-        if (pending.note == inputNote && (channel == 0 || pending.channel == channel))
-            return true;
-    }
-    return false;
-}
-
-void VoicingEngine::removePendingNote (int inputNote)
-{
-    const auto end = std::remove_if (pendingNotes.begin(), pendingNotes.begin() + pendingCount,
-                                     [inputNote] (const PendingNote& p) { return p.note == inputNote; });
-    pendingCount = (int) (end - pendingNotes.begin());
-    pendingOpen = pendingCount > 0;
-}
-
-void VoicingEngine::flushPending (int samplePosition, juce::MidiBuffer& output)
-{
-    std::sort (pendingNotes.begin(), pendingNotes.begin() + pendingCount,
-               [] (const PendingNote& a, const PendingNote& b) { return a.note < b.note; });
-
-    const int count = pendingCount;
-    pendingCount = 0;
-    pendingOpen = false;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& pending = pendingNotes[(size_t) i];
-        voiceNote (pending.note, pending.channel, pending.velocity, samplePosition, i, output);
-    }
-}
-
-void VoicingEngine::sendPanic (juce::MidiBuffer& output)
-{
-    for (int channel = 1; channel <= 16; ++channel)
-    {
-        output.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
-        output.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
-    }
-
     for (int note = 0; note < 128; ++note)
     {
         if (outputRefCount[(size_t) note] <= 0)
             continue;
         for (int channel = 1; channel <= 16; ++channel)
             output.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), 0);
-        outputRefCount[(size_t) note] = 0;
     }
 
     reset();
-}
-
-void VoicingEngine::adjustHeld (HeldCounters& counters, int note, bool isOn)
-{
-    auto& counter = counters[(size_t) note];
-    const auto value = counter.load (std::memory_order_relaxed);
-    if (isOn && value < 65535)
-        counter.store ((std::uint16_t) (value + 1), std::memory_order_relaxed);
-    else if (! isOn && value > 0)
-        counter.store ((std::uint16_t) (value - 1), std::memory_order_relaxed);
-}
-
-juce::Array<int> VoicingEngine::heldNotes (const HeldCounters& counters)
-{
-    juce::Array<int> notes;
-    for (int n = 0; n < 128; ++n)
-    {
-        if (counters[(size_t) n].load (std::memory_order_relaxed) > 0)
-            notes.add (n);
-    }
-    return notes;
 }

@@ -4,7 +4,8 @@ namespace
 {
 TEST_F (CaptureInProcessorTest, RecordsTheProducedOutputAgainstTheRunningSampleCount)
 {
-    process (makeBuffer ({ { noteOn (72), 10 } }));
+    // Another key than the next block's: a second press of a held key would retrigger it.
+    process (makeBuffer ({ { noteOn (74), 10 } }));
     recorder().startCapture();
     process (makeBuffer ({ { noteOn (72), 100 }, { noteOff (72), 400 } }));
 

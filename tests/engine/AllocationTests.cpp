@@ -78,13 +78,17 @@ TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
 {
     ProcessorHarness h;
     h.processor.learnedParameters[1].store (h.processor.getParameterSet().expand);
+    // The most notes a chord may sound, so that a panic burst is long.
+    h.setPlain ("maxlow", 5);
+    h.setPlain ("maxhigh", 5);
     std::mt19937 random (7);
 
+    // Blocks nearly as long as the host's buffer, whose output is longer.
     std::vector<juce::MidiBuffer> blocks (64);
     for (auto& block : blocks)
     {
         block.ensureSize (65536);
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < 200; ++i)
         {
             const int t = (int) (random() % 512);
             const int note = 20 + (int) (random() % 80);
@@ -97,9 +101,20 @@ TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
         }
     }
 
+    // A 16-note chord, voiced by the end of the round, whose panic burst then
+    // comes in the first block, one as full of controllers as the host's buffer.
+    blocks[61].clear();
+    for (int i = 0; i < 16; ++i)
+        blocks[61].addEvent (juce::MidiMessage::noteOn (1, 36 + i, (juce::uint8) 90), i);
+    blocks[0].clear();
+    for (int i = 0; i < 280; ++i)
+        blocks[0].addEvent (juce::MidiMessage::controllerEvent (1 + i % 4, 7, i % 128), i * 512 / 280);
+
+    // Kept from block to block at the size JUCE's VST3 wrapper gives its own.
     juce::MidiBuffer io;
-    io.ensureSize (1 << 20);
+    io.ensureSize (2048);
     juce::AudioBuffer<float> audio (2, 512);
+    juce::AudioBuffer<float> noSamples (2, 0);
 
     const char* modes[] = { "Buffered", "Stream" };
     for (int mode = 0; mode < 2; ++mode)
@@ -111,11 +126,19 @@ TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
         CountAllocations counter;
         for (int round = 0; round < 4; ++round)
         {
-            for (auto& block : blocks)
+            for (size_t i = 0; i < blocks.size(); ++i)
             {
                 io.clear();
-                io.addEvents (block, 0, -1, 0);
-                h.processor.processBlock (audio, io);
+                io.addEvents (blocks[i], 0, -1, 0);
+                // Now and then an empty block, the host's bypass or a host's reset.
+                if (i % 16 == 5)
+                    h.processor.processBlock (noSamples, io);
+                else if (i % 8 == 3)
+                    h.processor.processBlockBypassed (audio, io);
+                else
+                    h.processor.processBlock (audio, io);
+                if (i % 32 == 9)
+                    h.processor.reset();
             }
             h.processor.requestPanic();
         }

@@ -7,8 +7,7 @@ using Events = std::vector<MidiEvent>;
 std::vector<int> voicedChord (ProcessorHarness& h)
 {
     h.run ({ on (100, 48), on (110, 52), on (120, 55) });
-    h.run ({});
-    return notesOf (h.run ({}), true);
+    return notesOf (h.runEmptyBlocks (3), true);
 }
 
 TEST (ProcessCycle, PassThroughKeyswitchesAndHeldNotes)
@@ -28,11 +27,12 @@ TEST (ProcessCycle, PassThroughKeyswitchesAndHeldNotes)
 TEST (ProcessCycle, BufferedChordIsVoicedWhenTheWindowHasPassed)
 {
     ProcessorHarness h;
+    // 30 ms at 48000 Hz after the first note: sample 1540, the fourth block's 4th.
     EXPECT_TRUE (h.run ({ on (100, 48), on (110, 52), on (120, 55) }).empty());
-    EXPECT_TRUE (h.run ({}).empty());
+    EXPECT_TRUE (h.runEmptyBlocks (2).empty());
 
     const auto out = h.run ({});
-    EXPECT_EQ (out, (Events { on (0, 36), on (0, 48), on (0, 60), on (0, 64), on (0, 55), on (0, 67) }));
+    EXPECT_EQ (out, (Events { on (4, 36), on (4, 48), on (4, 60), on (4, 64), on (4, 55), on (4, 67) }));
     EXPECT_EQ (h.processor.getHeldOutputNotes(), (juce::Array<int> { 36, 48, 55, 60, 64, 67 }));
 }
 
@@ -231,10 +231,10 @@ TEST (ProcessCycle, AnEmptyVoicingStillOwnsItsNoteOff)
     h.setPlain ("style", 9);
     voicedChord (h);
     EXPECT_TRUE (h.run ({ off (0, 52) }).empty());
-    EXPECT_EQ (h.processor.getEngine().getOutputRefCount (67), 2);
+    EXPECT_EQ (h.processor.getNoteRouter().getEngine().getOutputRefCount (67), 2);
     EXPECT_TRUE (h.run ({ off (0, 55) }).empty());
     EXPECT_EQ (notesOf (h.run ({ off (0, 48) }), false), (std::vector<int> { 48, 60, 67 }));
-    EXPECT_EQ (h.processor.getEngine().getPowerChordRoot(), -1);
+    EXPECT_EQ (h.processor.getNoteRouter().getEngine().getPowerChordRoot(), -1);
 }
 
 TEST (ProcessCycle, OutputRangeSettings)
@@ -261,7 +261,7 @@ TEST (ProcessCycle, StreamNotesTakeTheLowestFreeSlot)
 {
     ProcessorHarness h;
     h.set ("mode", 1.0f);
-    const auto& engine = h.processor.getEngine();
+    const auto& engine = h.processor.getNoteRouter().getEngine();
 
     h.run ({ on (0, 40) });
     h.run ({ on (0, 41) });
@@ -299,28 +299,12 @@ TEST (ProcessCycle, ProcessingBeforePrepareUses44100)
         midi.clear();
         processor.processBlock (audio, midi);
     }
-    EXPECT_EQ (blocks, 3); // 30 ms at 44100 Hz is 1323 samples: three blocks of 441
+    // 30 ms at 44100 Hz is 1323 samples: the start of the fourth block of 441.
+    EXPECT_EQ (blocks, 4);
+    EXPECT_EQ ((*midi.begin()).samplePosition, 0);
 }
 
 // Sequences that would leave a generated note sounding if followed literally.
-// A step either plays one block or sets a parameter to a plain value.
-struct Step
-{
-    Events block;
-    const char* parameter = nullptr;
-    float plain = 0;
-};
-
-Step play (Events block)
-{
-    return { std::move (block) };
-}
-
-Step change (const char* parameter, float plain)
-{
-    return { {}, parameter, plain };
-}
-
 struct StuckCase
 {
     const char* what;
@@ -354,6 +338,15 @@ TEST (ProcessCycle, NoSequenceLeavesANoteSounding)
           { play ({ on (0, 40) }), change ("bypass", 1), play ({ off (0, 40) }), change ("bypass", 0) } },
         { "keyswitch range moved over a pending note",
           { play ({ on (0, 40) }), change ("ksstart", 36), play ({ off (0, 40) }) } },
+        { "host bypass on while held",
+          { stream, play ({ on (0, 40) }), playBypassedByHost ({}), playBypassedByHost ({ off (0, 40) }) } },
+        { "host bypass on while a buffered chord sounds",
+          { play ({ on (0, 48), on (5, 52) }), play ({}), play ({}), play ({}), playBypassedByHost ({ off (0, 48) }),
+            play ({ off (0, 52) }) } },
+        { "host bypass on while pending", { play ({ on (0, 40) }), playBypassedByHost ({ off (0, 40) }) } },
+        { "bypassed release of a note another voicing holds",
+          { stream, play ({ on (0, 48) }), play ({ on (0, 36) }), change ("bypass", 1), play ({ off (0, 36) }),
+            change ("bypass", 0), play ({ off (0, 48) }) } },
     };
 
     for (const auto& c : cases)
@@ -364,15 +357,7 @@ TEST (ProcessCycle, NoSequenceLeavesANoteSounding)
         for (int i = 0; i < 4; ++i)
             steps.push_back (play ({}));
 
-        for (const auto& step : steps)
-        {
-            if (step.parameter != nullptr)
-            {
-                h.setPlain (step.parameter, step.plain);
-                continue;
-            }
-            EXPECT_EQ (tracker.apply (h.run (step.block), step.block), "") << c.what;
-        }
+        perform (h, tracker, steps, c.what);
 
         EXPECT_TRUE (tracker.sounding().empty()) << c.what << ": " << testing::PrintToString (tracker.sounding());
         EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty()) << c.what;
@@ -421,6 +406,6 @@ TEST (ProcessCycle, HugeBufferedChordsStayInsideTheTables)
     EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
     EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
     for (int slot = 0; slot < VoicingEngine::numVoiceSlots; ++slot)
-        EXPECT_EQ (h.processor.getEngine().getVoiceSlot (slot), -1);
+        EXPECT_EQ (h.processor.getNoteRouter().getEngine().getVoiceSlot (slot), -1);
 }
 } // namespace

@@ -62,14 +62,19 @@ public:
         midi.ensureSize (65536);
     }
 
-    std::vector<MidiEvent> run (const std::vector<MidiEvent>& input, int numSamples = blockSize)
+    // The host's own bypass calls the bypassed path of the cycle.
+    std::vector<MidiEvent> run (const std::vector<MidiEvent>& input, int numSamples = blockSize,
+                                bool hostBypass = false)
     {
         midi.clear();
         for (const auto& e : input)
             midi.addEvent (e.bytes.data(), (int) e.bytes.size(), e.sample);
 
         audio.setSize (2, numSamples, false, false, true);
-        processor.processBlock (audio, midi);
+        if (hostBypass)
+            processor.processBlockBypassed (audio, midi);
+        else
+            processor.processBlock (audio, midi);
 
         std::vector<MidiEvent> output;
         for (const auto m : midi)
@@ -116,7 +121,8 @@ inline std::vector<int> notesOf (const std::vector<MidiEvent>& events, bool note
 }
 
 // What a synthesiser behind the processor would hear: notes sounding per
-// channel, ended by note-offs and by the all-notes-off controllers.
+// channel, ended by note-offs and by the all-notes-off controllers. It reports
+// the faults a synthesiser would suffer from.
 class SoundingTracker
 {
 public:
@@ -124,20 +130,22 @@ public:
     // framework rather than by the caller (the page keyboards' notes).
     static constexpr int anySample = -1;
 
-    // Returns the note-offs that the processor generated for no sounding note. A note-off identical to an input event
-    // may be that event passed through for a note that never sounded; when it ended a sounding note instead, a later
-    // generated note-off of that note is excused once.
+    // Returns the note-ons for a note already sounding on that channel (a
+    // retrigger sends its note-off first) and the note-offs the processor
+    // generated for no sounding note. A note-off identical to an input event may
+    // be that event passed through for a note that never sounded.
     std::string apply (const std::vector<MidiEvent>& output, const std::vector<MidiEvent>& input)
     {
-        std::string unmatched;
+        std::string faults;
         bool inPanicBurst = false;
         for (const auto& e : output)
         {
-            const auto ch = (size_t) e.channel() - 1;
-            const auto n = (size_t) (e.note() & 127);
+            auto& sounding = notes[(size_t) e.channel() - 1][(size_t) (e.note() & 127)];
             if (e.isNoteOn())
             {
-                ++counts[ch][n];
+                if (sounding)
+                    faults += "on for a sounding note " + testing::PrintToString (e) + " ";
+                sounding = true;
             }
             else if (e.isNoteOff())
             {
@@ -145,29 +153,27 @@ public:
                     std::any_of (input.begin(), input.end(),
                                  [&e] (const MidiEvent& in)
                                  { return in.bytes == e.bytes && (in.sample == e.sample || in.sample == anySample); });
-                if (counts[ch][n] > 0)
-                {
-                    --counts[ch][n];
-                    if (mayBeInput)
-                        ++excused[ch][n];
-                }
-                else if (! mayBeInput && ! (inPanicBurst && e.sample == 0))
-                {
-                    if (excused[ch][n] > 0)
-                        --excused[ch][n];
-                    else
-                        unmatched += testing::PrintToString (e) + " ";
-                }
+                if (! std::exchange (sounding, false) && ! mayBeInput && ! (inPanicBurst && e.sample == 0))
+                    faults += "off for no sounding note " + testing::PrintToString (e) + " ";
             }
             else if (e.bytes.size() == 3 && (e.bytes[0] & 0xf0) == 0xb0 && (e.bytes[1] == 123 || e.bytes[1] == 120))
             {
-                // Silenced; a later note-off of such a note is no fault.
-                for (size_t note = 0; note < 128; ++note)
-                    excused[ch][note] += std::exchange (counts[ch][note], 0);
+                notes[(size_t) e.channel() - 1] = {};
                 inPanicBurst = true;
             }
         }
-        return unmatched;
+        return faults;
+    }
+
+    // The notes the processor holds as sounding that a note-off has ended.
+    std::string endedWhileHeld (const NoteRouter& router) const
+    {
+        std::string faults;
+        for (int ch = 1; ch <= 16; ++ch)
+            for (int n = 0; n < 128; ++n)
+                if (router.isSounding (ch, n) && ! notes[(size_t) ch - 1][(size_t) n])
+                    faults += "ch" + std::to_string (ch) + " note " + std::to_string (n) + " ";
+        return faults;
     }
 
     std::vector<std::string> sounding() const
@@ -175,12 +181,56 @@ public:
         std::vector<std::string> result;
         for (size_t ch = 0; ch < 16; ++ch)
             for (size_t n = 0; n < 128; ++n)
-                if (counts[ch][n] > 0)
+                if (notes[ch][n])
                     result.push_back ("ch" + std::to_string (ch + 1) + " note " + std::to_string (n));
         return result;
     }
 
 private:
-    std::array<std::array<int, 128>, 16> counts {};
-    std::array<std::array<int, 128>, 16> excused {};
+    std::array<std::array<bool, 128>, 16> notes {};
 };
+
+// One step of a scripted performance: a block, played through the normal or the
+// host's bypassed path, or a parameter set to a plain value.
+struct Step
+{
+    std::vector<MidiEvent> block;
+    const char* parameter = nullptr;
+    float plain = 0;
+    bool hostBypass = false;
+};
+
+inline Step play (std::vector<MidiEvent> block)
+{
+    return { std::move (block) };
+}
+
+inline Step playBypassedByHost (std::vector<MidiEvent> block)
+{
+    return { std::move (block), nullptr, 0, true };
+}
+
+inline Step change (const char* parameter, float plain)
+{
+    return { {}, parameter, plain };
+}
+
+// Runs the steps, checking every block as a synthesiser behind the processor
+// would hear it; returns the last block's output.
+inline std::vector<MidiEvent> perform (ProcessorHarness& h, SoundingTracker& tracker, const std::vector<Step>& steps,
+                                       const std::string& what)
+{
+    std::vector<MidiEvent> out;
+    for (const auto& step : steps)
+    {
+        if (step.parameter != nullptr)
+        {
+            h.setPlain (step.parameter, step.plain);
+            continue;
+        }
+        out = h.run (step.block, ProcessorHarness::blockSize, step.hostBypass);
+        EXPECT_EQ (tracker.apply (out, step.block), "") << what << ": " << testing::PrintToString (step.block);
+        EXPECT_EQ (tracker.endedWhileHeld (h.processor.getNoteRouter()), "") << what;
+    }
+    return out;
+}

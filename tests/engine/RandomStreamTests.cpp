@@ -6,8 +6,10 @@
 namespace
 {
 // Plays a long random performance with hostile habits: repeated note-ons,
-// velocity-0 note-offs, stray releases, several channels, notes shorter than a
-// block, and settings changed while notes are held or waiting.
+// velocity-0 note-offs, stray releases, several channels, one note held on two
+// channels, notes shorter than a block, blocks of no samples, settings and the
+// host's bypass switched while notes are held or waiting, and the host
+// deactivating or resetting the processor.
 class RandomPerformance
 {
 public:
@@ -19,11 +21,30 @@ public:
         {
             if (chance (0.15))
                 changeASetting (h);
+            if (chance (0.01))
+                hostBypass = ! hostBypass;
+            if (chance (0.002))
+                interrupt (h);
 
-            auto events = randomBlock();
-            const auto output = h.run (events);
-            EXPECT_EQ (tracker.apply (output, events), "") << "block " << block << "\nin:  " << testing::PrintToString (events)
-                                                         << "\nout: " << testing::PrintToString (output);
+            const int numSamples = chance (0.03) ? 0 : ProcessorHarness::blockSize;
+            auto events = randomBlock (numSamples);
+            const auto output = h.run (events, numSamples, hostBypass);
+
+            // A block of no samples answers its events at the start of the next.
+            if (numSamples == 0)
+            {
+                for (auto e : events)
+                    heldBack.push_back ({ 0, e.bytes });
+                EXPECT_TRUE (output.empty());
+                continue;
+            }
+            events.insert (events.end(), heldBack.begin(), heldBack.end());
+            heldBack.clear();
+
+            const auto where = "block " + std::to_string (block) + "\nin:  " + testing::PrintToString (events) +
+                               "\nout: " + testing::PrintToString (output);
+            EXPECT_EQ (tracker.apply (output, events), "") << where;
+            EXPECT_EQ (tracker.endedWhileHeld (h.processor.getNoteRouter()), "") << where;
         }
     }
 
@@ -36,7 +57,9 @@ public:
             for (; count > 0; --count)
                 events.push_back (off (std::min (t++, 511), key.second, 0, key.first));
         std::sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
-        EXPECT_EQ (tracker.apply (h.run (events), events), "");
+        const auto output = h.run (events);
+        events.insert (events.end(), heldBack.begin(), heldBack.end());
+        EXPECT_EQ (tracker.apply (output, events), "");
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ (tracker.apply (h.run ({}), {}), "");
     }
@@ -46,6 +69,17 @@ private:
 
     bool chance (double p) { return std::uniform_real_distribution<double> (0, 1) (random) < p; }
     int between (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); }
+
+    void interrupt (ProcessorHarness& h)
+    {
+        if (chance (0.5))
+        {
+            h.processor.reset();
+            return;
+        }
+        h.processor.releaseResources();
+        h.processor.prepareToPlay (ProcessorHarness::sampleRate, ProcessorHarness::blockSize);
+    }
 
     void changeASetting (ProcessorHarness& h)
     {
@@ -64,12 +98,12 @@ private:
             h.processor.requestPanic();
     }
 
-    Events randomBlock()
+    Events randomBlock (int numSamples)
     {
         Events events;
         std::vector<int> times ((size_t) between (0, 8));
         for (auto& t : times)
-            t = between (0, 511);
+            t = between (0, std::max (0, numSamples - 1));
         std::sort (times.begin(), times.end());
 
         // In time order, so that a release always follows its press.
@@ -104,9 +138,9 @@ private:
                 ++held[{ channel, note }];
 
                 // A note shorter than a block.
-                if (chance (0.2) && t < 511)
+                if (chance (0.2) && t < numSamples - 1)
                 {
-                    events.push_back (off (between (t + 1, 511), note, 0, channel));
+                    events.push_back (off (between (t + 1, numSamples - 1), note, 0, channel));
                     if (--held[{ channel, note }] == 0)
                         held.erase ({ channel, note });
                 }
@@ -118,6 +152,8 @@ private:
 
     std::mt19937 random;
     std::map<std::pair<int, int>, int> held;
+    bool hostBypass = false;
+    Events heldBack;
 };
 
 class RandomStream : public ::testing::TestWithParam<unsigned>
@@ -136,7 +172,7 @@ TEST_P (RandomStream, NothingIsLeftSoundingAndEveryNoteOffEndsANote)
     EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
     EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
     for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (h.processor.getEngine().getOutputRefCount (n), 0) << "note " << n;
+        EXPECT_EQ (h.processor.getNoteRouter().getEngine().getOutputRefCount (n), 0) << "note " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P (Seeds, RandomStream, ::testing::Values (1u, 2u, 3u, 42u, 1234u, 99991u));

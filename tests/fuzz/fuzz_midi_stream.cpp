@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <map>
 
-// Any stream of MIDI blocks, settings moved between blocks, panics and page
-// keyboard presses. Every note-off the processor generates ends a sounding
-// note, and once every held note has been released and the longest buffer
-// window has passed, nothing sounds and no output note is counted as held.
+// Any stream of MIDI blocks on several channels, blocks of no samples, settings
+// and the host's bypass moved between blocks, panics, deactivations and page
+// keyboard presses. No note-on goes out for a note already sounding on its
+// channel, every note-off the processor generates ends a sounding note, no
+// note-off ends a note the processor still holds, and once every held note has
+// been released and the longest buffer window has passed, nothing sounds and no
+// output note is counted as held.
 namespace
 {
 using Events = std::vector<MidiEvent>;
@@ -25,12 +28,15 @@ void noteReleased (HeldNotes& held, int channel, int note)
 
 MidiEvent makeEvent (FuzzedDataProvider& in, int sample, HeldNotes& held)
 {
-    // One channel, the page keyboard's. Voicings are kept per note number, so a
-    // number held on two channels at once, one press passed through and one
-    // voiced, can have its releases crossed when the zones move; that case is
-    // outside what this target checks.
-    const int channel = 1;
-    const auto note = [&] { return in.ConsumeIntegralInRange (0, 127); };
+    // A few channels, the page keyboard's among them, and now and then a note
+    // number already held on another channel.
+    const int channel = in.ConsumeIntegralInRange (1, 4);
+    const auto note = [&]
+    {
+        if (! held.empty() && in.ConsumeBool())
+            return held.begin()->first.second;
+        return in.ConsumeIntegralInRange (0, 127);
+    };
     const auto value = [&] { return in.ConsumeIntegralInRange (0, 127); };
 
     switch (in.ConsumeIntegralInRange (0, 5))
@@ -85,7 +91,7 @@ Events makeBlock (FuzzedDataProvider& in, int numSamples, HeldNotes& held)
 {
     std::vector<int> times ((std::size_t) in.ConsumeIntegralInRange (0, 12));
     for (auto& t : times)
-        t = in.ConsumeIntegralInRange (0, numSamples - 1);
+        t = in.ConsumeIntegralInRange (0, std::max (0, numSamples - 1));
     std::sort (times.begin(), times.end());
 
     Events events;
@@ -99,12 +105,18 @@ MidiEvent asInputFromThePage (const juce::MidiMessage& m)
     return { SoundingTracker::anySample, { m.getRawData(), m.getRawData() + m.getRawDataSize() } };
 }
 
-void requireNoStrayNoteOff (SoundingTracker& tracker, const Events& output, const Events& input)
+void requireWhatASynthesiserNeeds (SoundingTracker& tracker, const Events& output, const Events& input,
+                                   const NoteRouter& router)
 {
-    const auto unmatched = tracker.apply (output, input);
-    if (! unmatched.empty())
-        std::fprintf (stderr, "note-offs for no sounding note: %s\n", unmatched.c_str());
-    require (unmatched.empty(), "a generated note-off ends no sounding note");
+    const auto faults = tracker.apply (output, input);
+    if (! faults.empty())
+        std::fprintf (stderr, "%s\n", faults.c_str());
+    require (faults.empty(), "a note-on for a sounding note, or a generated note-off for no sounding note");
+
+    const auto ended = tracker.endedWhileHeld (router);
+    if (! ended.empty())
+        std::fprintf (stderr, "ended while held: %s\n", ended.c_str());
+    require (ended.empty(), "a note-off ends a note the processor still holds");
 }
 } // namespace
 
@@ -122,19 +134,25 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     HeldNotes held, heldOnPage;
     const auto& parameters = h.processor.getParameters();
 
-    // What the page pressed since the last block: input too, though the
-    // keyboard state chooses where in the block it goes.
-    Events pressedOnPage;
-    const auto withPagePresses = [&pressedOnPage] (Events input)
+    const auto& router = h.processor.getNoteRouter();
+    bool hostBypass = false;
+
+    // What the page pressed since the last block, and what the host sent in
+    // blocks of no samples: input too, though the keyboard state chooses where
+    // the page's presses go, and the held-back events go at the start.
+    Events pressedOnPage, heldBack;
+    const auto withWaitingInput = [&] (Events input)
     {
         input.insert (input.end(), pressedOnPage.begin(), pressedOnPage.end());
+        input.insert (input.end(), heldBack.begin(), heldBack.end());
         pressedOnPage.clear();
+        heldBack.clear();
         return input;
     };
 
     for (int step = 0; step < 256 && in.remaining_bytes() > 0; ++step)
     {
-        switch (in.ConsumeIntegralInRange (0, 7))
+        switch (in.ConsumeIntegralInRange (0, 9))
         {
             case 0:
             {
@@ -162,11 +180,31 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 }
                 break;
             }
+            case 3: hostBypass = ! hostBypass; break;
+            case 4:
+                if (in.ConsumeBool())
+                {
+                    h.processor.reset();
+                }
+                else
+                {
+                    h.processor.releaseResources();
+                    h.processor.prepareToPlay (ProcessorHarness::sampleRate, ProcessorHarness::blockSize);
+                }
+                break;
             default:
             {
-                const int numSamples = in.ConsumeIntegralInRange (1, ProcessorHarness::blockSize);
+                const int numSamples = in.ConsumeIntegralInRange (0, ProcessorHarness::blockSize);
                 const auto input = makeBlock (in, numSamples, held);
-                requireNoStrayNoteOff (tracker, h.run (input, numSamples), withPagePresses (input));
+                const auto output = h.run (input, numSamples, hostBypass);
+                if (numSamples == 0)
+                {
+                    require (output.empty(), "a block of no samples emits");
+                    for (const auto& e : input)
+                        heldBack.push_back ({ 0, e.bytes });
+                    break;
+                }
+                requireWhatASynthesiserNeeds (tracker, output, withWaitingInput (input), router);
             }
         }
     }
@@ -181,15 +219,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         h.processor.inputKeyboardState.noteOff (key.first, key.second, 0.0f);
         pressedOnPage.push_back (asInputFromThePage (juce::MidiMessage::noteOff (key.first, key.second, 0.0f)));
     }
-    requireNoStrayNoteOff (tracker, h.run (releases), withPagePresses (releases));
+    requireWhatASynthesiserNeeds (tracker, h.run (releases), withWaitingInput (releases), router);
     for (int block = 0; block < 12; ++block)
-        requireNoStrayNoteOff (tracker, h.run ({}), {});
+        requireWhatASynthesiserNeeds (tracker, h.run ({}), {}, router);
 
     require (tracker.sounding().empty(), "a note is left sounding");
     require (h.processor.getHeldOutputNotes().isEmpty(), "an output note is still counted as held");
     require (h.processor.getHeldInputNotes().isEmpty(), "an input note is still counted as held");
     for (int note = 0; note < 128; ++note)
-        require (h.processor.getEngine().getOutputRefCount (note) == 0, "an output note keeps a reference");
+        require (h.processor.getNoteRouter().getEngine().getOutputRefCount (note) == 0,
+                 "an output note keeps a reference");
 
     dispatchPendingMessages();
     return 0;

@@ -83,10 +83,11 @@ TEST_F (HostedConformance, VoicesABufferedChordAfterItsWindowAtEveryRateAndBlock
             load (sampleRate, blockSize);
             blockIndex = 0;
 
-            // The default window is 30 ms, counted in whole blocks from the block of the last chord note.
+            // The default window is 30 ms from the chord's first note, which
+            // is voiced at the sample where it ends, whatever the block size.
             const int window = (int) (sampleRate * 30 / 1000);
-            const int voicingBlock = (window + blockSize - 1) / blockSize - 1;
-            const auto last = blockSize - 1;
+            const int voicingBlock = window / blockSize;
+            const auto last = std::min (blockSize, window) - 1;
             std::vector<Produced> all;
             for (const auto& e : process (blockSize, { { 0, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
                                                        { last, juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100) },
@@ -101,7 +102,7 @@ TEST_F (HostedConformance, VoicesABufferedChordAfterItsWindowAtEveryRateAndBlock
             {
                 EXPECT_TRUE (e.message.isNoteOn());
                 EXPECT_EQ (e.block, voicingBlock);
-                EXPECT_EQ (e.sample, 0);
+                EXPECT_EQ (e.sample, window % blockSize);
             }
 
             for (const auto& e : process (blockSize, { { 0, juce::MidiMessage::noteOff (1, 48) },

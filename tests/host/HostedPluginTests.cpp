@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 // Loads the built plug-ins the way a host does and plays MIDI through them.
@@ -44,6 +45,7 @@ protected:
 
     void load (const BuiltPlugin& built)
     {
+        inProgramOrder.clear();
         format = built.createFormat();
         juce::OwnedArray<juce::PluginDescription> descriptions;
         format->findAllTypesForFile (descriptions, built.bundle);
@@ -72,15 +74,20 @@ protected:
             plugin->releaseResources();
     }
 
-    std::vector<Event> run (const std::vector<Event>& input)
+    // The host's bypass calls the bypassed path, which JUCE's hosting hands on
+    // as the wrapper's own "Bypass" parameter.
+    std::vector<Event> run (const std::vector<Event>& input, int numSamples = 512, bool hostBypass = false)
     {
         juce::MidiBuffer midi;
         for (const auto& e : input)
             midi.addEvent (juce::MidiMessage ((juce::uint8) e.status, (juce::uint8) e.data1, (juce::uint8) e.data2),
                            e.sample);
 
-        juce::AudioBuffer<float> audio (std::max (2, plugin->getTotalNumOutputChannels()), 512);
-        plugin->processBlock (audio, midi);
+        juce::AudioBuffer<float> audio (std::max (2, plugin->getTotalNumOutputChannels()), numSamples);
+        if (hostBypass)
+            plugin->processBlockBypassed (audio, midi);
+        else
+            plugin->processBlock (audio, midi);
 
         std::vector<Event> output;
         for (const auto m : midi)
@@ -164,14 +171,16 @@ TEST_P (HostedFormats, PassesTheOtherZoneAndConsumesKeyswitches)
 
 TEST_P (HostedFormats, VoicesABufferedChordAfterTheWindow)
 {
+    // 30 ms at 48000 Hz after the first note, at 100: sample 1540, the fourth block's 4th.
     EXPECT_TRUE (run ({ { 100, 0x90, 48, 100 }, { 110, 0x90, 52, 100 }, { 120, 0x90, 55, 100 } }).empty());
     EXPECT_TRUE (run ({}).empty());
-    EXPECT_EQ (run ({}), (std::vector<Event> { { 0, 0x90, 36, 100 },
-                                               { 0, 0x90, 48, 100 },
-                                               { 0, 0x90, 60, 100 },
-                                               { 0, 0x90, 64, 100 },
-                                               { 0, 0x90, 55, 100 },
-                                               { 0, 0x90, 67, 100 } }));
+    EXPECT_TRUE (run ({}).empty());
+    EXPECT_EQ (run ({}), (std::vector<Event> { { 4, 0x90, 36, 100 },
+                                               { 4, 0x90, 48, 100 },
+                                               { 4, 0x90, 60, 100 },
+                                               { 4, 0x90, 64, 100 },
+                                               { 4, 0x90, 55, 100 },
+                                               { 4, 0x90, 67, 100 } }));
 
     const auto release = run ({ { 30, 0x80, 48, 0 }, { 40, 0x80, 52, 0 }, { 50, 0x80, 55, 0 } });
     EXPECT_EQ (release, (std::vector<Event> { { 30, 0x80, 36, 0 },
@@ -194,6 +203,99 @@ TEST_P (HostedFormats, PanicEndsEverySoundingNoteOnEveryChannel)
         if ((e.status & 0xf0) == 0x80)
             ++noteOffs;
     EXPECT_EQ (noteOffs, 3 * 16);
+}
+
+// Notes on after the events, per channel and note.
+std::set<std::pair<int, int>> soundingAfter (const std::vector<Event>& events)
+{
+    std::set<std::pair<int, int>> sounding;
+    for (const auto& e : events)
+    {
+        const auto key = std::make_pair (e.status & 0x0f, e.data1);
+        if ((e.status & 0xf0) == 0x90 && e.data2 > 0)
+            sounding.insert (key);
+        else if ((e.status & 0xf0) == 0x80 || (e.status & 0xf0) == 0x90)
+            sounding.erase (key);
+    }
+    return sounding;
+}
+
+// Both bypasses pass events by, yet a release still ends what its press
+// started, sounding or waiting for its window.
+TEST_F (HostedTrevanta, NeitherBypassLeavesANoteSounding)
+{
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
+
+    for (const bool byHost : { true, false })
+    {
+        for (const bool whileWaiting : { false, true })
+        {
+            load (BuiltPlugin::vst3());
+            const auto setGlobalBypass = [&] (float value)
+            {
+                if (! byHost)
+                    parameter (0)->setValueNotifyingHost (value);
+            };
+
+            auto all = run ({ { 0, 0x90, 48, 100 } });
+            for (int block = 0; block < (whileWaiting ? 0 : 3); ++block)
+                for (const auto& e : run ({}))
+                    all.push_back (e);
+            ASSERT_EQ (soundingAfter (all).size(), whileWaiting ? 0u : 3u);
+
+            setGlobalBypass (1.0f);
+            run ({}, 512, byHost);
+            for (const auto& e : run ({ { 10, 0x80, 48, 0 } }, 512, byHost))
+                all.push_back (e);
+            setGlobalBypass (0.0f);
+            for (int block = 0; block < 4; ++block)
+                for (const auto& e : run ({}))
+                    all.push_back (e);
+
+            EXPECT_TRUE (soundingAfter (all).empty()) << (byHost ? "host's bypass" : "Global Bypass")
+                                                      << (whileWaiting ? ", chord waiting" : ", chord sounding");
+        }
+    }
+}
+
+// Releases and voicings in the order of their events, each release ending what
+// its own channel's press started.
+TEST_F (HostedTrevanta, AnswersEventsInTimeOrderAndByChannel)
+{
+    parameter (6)->setValueNotifyingHost (1.0f); // Stream
+    run ({ { 0, 0x90, 48, 100 } });
+    EXPECT_EQ (run ({ { 10, 0x90, 36, 100 }, { 20, 0x80, 48, 0 } }),
+               (std::vector<Event> { { 20, 0x80, 36, 0 }, { 20, 0x80, 60, 0 } }));
+    run ({ { 0, 0x80, 36, 0 } });
+
+    parameter (0)->setValueNotifyingHost (1.0f);
+    run ({ { 0, 0x90, 40, 100 } });
+    parameter (0)->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (run ({ { 10, 0x91, 40, 100 }, { 20, 0x80, 40, 0 } }),
+               (std::vector<Event> {
+                   { 10, 0x91, 28, 100 }, { 10, 0x91, 40, 100 }, { 10, 0x91, 52, 100 }, { 20, 0x80, 40, 0 } }));
+}
+
+TEST_F (HostedTrevanta, ABlockOfNoSamplesEmitsNothingAndLosesNothing)
+{
+    parameter (6)->setValueNotifyingHost (1.0f); // Stream
+    run ({});
+    EXPECT_TRUE (run ({ { 0, 0x90, 40, 100 } }, 0).empty());
+    EXPECT_EQ (run ({}), (std::vector<Event> { { 0, 0x90, 28, 100 }, { 0, 0x90, 40, 100 }, { 0, 0x90, 52, 100 } }));
+    EXPECT_TRUE (run ({ { 0, 0x80, 40, 0 } }, 0).empty());
+    EXPECT_EQ (run ({}), (std::vector<Event> { { 0, 0x80, 28, 0 }, { 0, 0x80, 40, 0 }, { 0, 0x80, 52, 0 } }));
+}
+
+TEST_F (HostedTrevanta, TheFirstBlockAfterADeactivationEndsWhatWasSounding)
+{
+    parameter (6)->setValueNotifyingHost (1.0f); // Stream
+    run ({});
+    ASSERT_EQ (run ({ { 0, 0x90, 40, 100 }, { 1, 0x92, 70, 100 } }).size(), 4u);
+
+    plugin->releaseResources();
+    plugin->prepareToPlay (44100.0, 256);
+    EXPECT_EQ (run ({}, 256),
+               (std::vector<Event> { { 0, 0x80, 28, 0 }, { 0, 0x80, 40, 0 }, { 0, 0x80, 52, 0 }, { 0, 0x82, 70, 0 } }));
 }
 
 TEST_P (HostedFormats, AFreshInstanceRestoresSavedParametersAndAssignments)

@@ -1,0 +1,324 @@
+#include "NoteRouter.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int heldBackCapacityBytes = 8192;
+
+// A note event read straight from the buffer's bytes: building a
+// juce::MidiMessage for a long system-exclusive event would allocate.
+struct NoteEvent
+{
+    bool isNoteOn = false;
+    bool isNoteOff = false;
+    int note = 0;
+    int channel = 1;
+    int velocity = 0;
+
+    static NoteEvent read (const juce::MidiMessageMetadata& event)
+    {
+        NoteEvent e;
+        if (event.numBytes < 3)
+            return e;
+
+        const auto* d = event.data;
+        const int type = d[0] & 0xf0;
+        // Data bytes with the top bit set are malformed; such events pass untouched.
+        if ((type != 0x80 && type != 0x90) || d[1] > 127 || d[2] > 127)
+            return e;
+
+        e.note = d[1];
+        e.velocity = d[2];
+        e.channel = (d[0] & 0x0f) + 1;
+        e.isNoteOn = type == 0x90 && e.velocity > 0;
+        e.isNoteOff = ! e.isNoteOn;
+        return e;
+    }
+};
+
+bool isController (const juce::MidiMessageMetadata& event)
+{
+    return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0xb0;
+}
+} // namespace
+
+NoteRouter::NoteRouter (const TrevantaParameters& parameters, const LearnedParameters& learnedParameters,
+                        std::atomic<int>& lastReceivedController)
+    : params (parameters), learned (learnedParameters), lastController (lastReceivedController)
+{
+    heldBackEvents.ensureSize (heldBackCapacityBytes);
+}
+
+NoteRouter::Settings NoteRouter::readSettings (double sampleRate, bool forceBypass) const
+{
+    Settings s;
+    s.bypass = forceBypass || params.bypass->get();
+    s.mode = params.mode->getIndex() == (int) EngineMode::stream ? EngineMode::stream : EngineMode::buffered;
+    s.splitNote = params.inputSplit->get();
+    s.invertSplit = params.invertInputSplit->get();
+    s.keyswitchStart = params.keyswitchStart->get();
+    // Bounded, so that no host's sample rate can overflow the count.
+    s.bufferWindowSamples = (int) std::clamp (sampleRate / 1000.0 * (double) params.bufferMs->get(), 0.0, 1.0e9);
+    return s;
+}
+
+void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::MidiBuffer& pageEvents, int numSamples,
+                               double sampleRate, bool forceBypass, juce::MidiBuffer& out)
+{
+    output = &out;
+    settings = readSettings (sampleRate, forceBypass);
+    endDeactivatedNotes();
+
+    // A chord still waiting when the mode left Buffered would otherwise never be
+    // voiced, and its note-offs would pass by it.
+    if (! settings.bypass && settings.mode == EngineMode::stream && pendingCount > 0)
+        flushPending (0);
+
+    for (const auto event : heldBackEvents)
+        handleEvent (event, 0);
+    heldBackEvents.clear();
+
+    // The host's events and the page's, merged by time; the host's first at equal times.
+    auto host = hostEvents.begin();
+    auto page = pageEvents.begin();
+    while (host != hostEvents.end() || page != pageEvents.end())
+    {
+        const bool takeHost =
+            page == pageEvents.end() || (host != hostEvents.end() && (*host).samplePosition <= (*page).samplePosition);
+        const auto event = takeHost ? *host++ : *page++;
+        handleEvent (event, event.samplePosition);
+    }
+
+    voiceChordIfWindowEnded (numSamples - 1);
+    if (pendingCount > 0 && ! settings.bypass)
+        pendingElapsedSamples += numSamples;
+
+    output = nullptr;
+}
+
+void NoteRouter::holdForNextBlock (const juce::MidiBuffer& hostEvents)
+{
+    for (const auto event : hostEvents)
+        if (heldBackEvents.data.size() + event.numBytes + 6 <= heldBackCapacityBytes)
+            heldBackEvents.addEvent (event.data, event.numBytes, 0);
+}
+
+void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
+{
+    voiceChordIfWindowEnded (t);
+
+    const auto note = NoteEvent::read (event);
+    if (note.isNoteOn || note.isNoteOff)
+    {
+        inputHeld.adjust (note.note, note.isNoteOn);
+        if (note.isNoteOn)
+            pressNote (event, note.note, note.channel, note.velocity, t);
+        else
+            releaseNote (event, note.note, note.channel, note.velocity, t);
+        return;
+    }
+
+    // Under bypass a learned controller still sets its parameter, and passes.
+    if (applyLearnedController (event) && ! settings.bypass)
+        return;
+
+    output->addEvent (event.data, event.numBytes, t);
+
+    // An all-notes-off or all-sound-off passed on silences its channel: nothing
+    // of it is left to end, and a voicing that shares a silenced note starts it again.
+    if (isController (event) && (event.data[1] == 120 || event.data[1] == 123))
+    {
+        const int channel = (event.data[0] & 0x0f) + 1;
+        sounding.silenceChannel (channel);
+        passedThrough[(size_t) channel - 1] = {};
+    }
+}
+
+bool NoteRouter::applyLearnedController (const juce::MidiMessageMetadata& event)
+{
+    if (! isController (event))
+        return false;
+
+    const int controller = event.data[1];
+    lastController.exchange (controller);
+    if (controller >= 128)
+        return false;
+
+    auto* target = learned[(size_t) controller].load (std::memory_order_acquire);
+    if (target == nullptr)
+        return false;
+
+    target->setValueNotifyingHost ((float) std::min (127, (int) event.data[2]) / 127.0f);
+    return true;
+}
+
+void NoteRouter::pressNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t)
+{
+    if (settings.isKeyswitch (note))
+    {
+        params.style->setValueNotifyingHost ((float) (note - settings.keyswitchStart) / 11.0f);
+        return;
+    }
+
+    if (settings.bypass || ! settings.isChordZone (note))
+        passPress (event, note, channel, t);
+    else if (settings.mode == EngineMode::buffered)
+        addPendingNote (note, channel, velocity, t);
+    else
+        engine.voiceNote (note, channel, velocity, t, -1, *output);
+}
+
+// A release ends what its own press started, whatever the zones, the mode or
+// the bypass are now: the voicing, the waiting chord note or the note passed
+// through on its channel, in that order of preference.
+void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t)
+{
+    if (engine.releaseRecord (note, channel, velocity, t, *output))
+        return;
+
+    if (const int pending = findPendingNote (note, channel); pending >= 0)
+    {
+        // Released before its window ended: the chord is voiced here, and this
+        // note's voicing ends at once. Under bypass the press simply never sounds.
+        if (settings.bypass)
+        {
+            std::move (pendingNotes.begin() + pending + 1, pendingNotes.begin() + pendingCount,
+                       pendingNotes.begin() + pending);
+            --pendingCount;
+        }
+        else
+        {
+            flushPending (t);
+            engine.releaseRecord (note, channel, velocity, t, *output);
+        }
+        return;
+    }
+
+    auto& held = passedThrough[(size_t) channel - 1][(size_t) note];
+    if (held > 0)
+    {
+        --held;
+        if (sounding.removeOwner (channel, note))
+            output->addEvent (event.data, event.numBytes, t);
+        return;
+    }
+
+    // A release of a press from before the processor started passes, unless
+    // it would cut a note that something here holds; keyswitch releases never pass.
+    if (! sounding.isSounding (channel, note) && ! settings.isKeyswitch (note))
+        output->addEvent (event.data, event.numBytes, t);
+}
+
+// A second press of a sounding note, passed through or generated, retriggers it:
+// its note-off goes first, so the synthesiser never holds two voices that the
+// first note-off would both end. The note then ends with its last owner.
+void NoteRouter::passPress (const juce::MidiMessageMetadata& event, int note, int channel, int t)
+{
+    auto& held = passedThrough[(size_t) channel - 1][(size_t) note];
+    if (held == 65535)
+        return;
+
+    ++held;
+    if (sounding.addOwner (channel, note))
+        output->addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), t);
+    output->addEvent (event.data, event.numBytes, t);
+}
+
+void NoteRouter::addPendingNote (int note, int channel, int velocity, int t)
+{
+    // The table is full only with hostile input: voice what waits so far and
+    // start a new chord, so no note is lost and nothing grows.
+    if (pendingCount == maxPendingNotes)
+        flushPending (t);
+
+    if (pendingCount == 0)
+        pendingElapsedSamples = -t;
+    pendingNotes[(size_t) pendingCount++] = { note, channel, velocity };
+}
+
+int NoteRouter::findPendingNote (int note, int channel) const
+{
+    for (int i = pendingCount - 1; i >= 0; --i)
+        if (pendingNotes[(size_t) i].note == note && pendingNotes[(size_t) i].channel == channel)
+            return i;
+    return -1;
+}
+
+// The window runs from the chord's first note, so a chord is voiced the same
+// time after it began whatever the host's block size.
+void NoteRouter::voiceChordIfWindowEnded (int t)
+{
+    if (pendingCount == 0 || settings.bypass || settings.mode != EngineMode::buffered)
+        return;
+
+    const int windowEnd = settings.bufferWindowSamples - pendingElapsedSamples;
+    if (windowEnd <= t)
+        flushPending (std::max (0, windowEnd));
+}
+
+void NoteRouter::flushPending (int samplePosition)
+{
+    std::sort (pendingNotes.begin(), pendingNotes.begin() + pendingCount,
+               [] (const PendingNote& a, const PendingNote& b) { return a.note < b.note; });
+
+    const int count = pendingCount;
+    pendingCount = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& pending = pendingNotes[(size_t) i];
+        engine.voiceNote (pending.note, pending.channel, pending.velocity, samplePosition, i, *output);
+    }
+}
+
+void NoteRouter::deactivate()
+{
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            if (sounding.isSounding (channel, note))
+            {
+                endAtNextBlock[(size_t) channel - 1][(size_t) note] = true;
+                hasNotesToEnd = true;
+            }
+        }
+    }
+    forgetEverything();
+    heldBackEvents.clear();
+}
+
+void NoteRouter::endDeactivatedNotes()
+{
+    if (! std::exchange (hasNotesToEnd, false))
+        return;
+
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            if (std::exchange (endAtNextBlock[(size_t) channel - 1][(size_t) note], false))
+                output->addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), 0);
+}
+
+void NoteRouter::sendPanic (juce::MidiBuffer& out)
+{
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        out.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
+        out.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
+    }
+    engine.sendPanicNoteOffs (out);
+
+    forgetEverything();
+    endAtNextBlock = {};
+    hasNotesToEnd = false;
+}
+
+void NoteRouter::forgetEverything()
+{
+    engine.reset();
+    sounding.clear();
+    inputHeld.clear();
+    passedThrough = {};
+    pendingCount = 0;
+}

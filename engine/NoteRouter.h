@@ -1,0 +1,112 @@
+#pragma once
+
+#include "HeldNoteCounters.h"
+#include "ParameterSet.h"
+#include "SoundingNotes.h"
+#include "VoicingEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// Answers every event of a block in time order: keyswitches, learned
+// controllers, notes passed through and chord notes, voiced at once or when the
+// buffer window ends inside the block. It owns everything those events change:
+// the voicings, the notes passed through, the waiting chord and its window, the
+// held-note counters, and what must still end after a deactivation. Audio
+// thread only, apart from the held-note counters the page reads.
+class NoteRouter
+{
+public:
+    using LearnedParameters = std::array<std::atomic<juce::RangedAudioParameter*>, 128>;
+
+    static constexpr int maxPendingNotes = 32;
+
+    NoteRouter (const TrevantaParameters& parameters, const LearnedParameters& learnedParameters,
+                std::atomic<int>& lastReceivedController);
+
+    // Routes one block of at least one sample: the events held back from empty
+    // blocks at its start, then the host's and the page's events merged in time
+    // order. A forced bypass is the host's own bypass, which acts as "bypass".
+    void processBlock (const juce::MidiBuffer& hostEvents, const juce::MidiBuffer& pageEvents, int numSamples,
+                       double sampleRate, bool forceBypass, juce::MidiBuffer& output);
+
+    // A block of no samples has no position to answer at: its events wait for
+    // the next block, as far as the fixed room for them allows.
+    void holdForNextBlock (const juce::MidiBuffer& hostEvents);
+
+    // Forgets every note and remembers which were sounding, so that the next
+    // block first ends them; whatever follows a host's reset starts clean.
+    void deactivate();
+
+    // The all-notes-off burst at sample 0; afterwards nothing is held.
+    void sendPanic (juce::MidiBuffer& output);
+
+    juce::Array<int> getHeldInputNotes() const { return inputHeld.getHeldNotes(); }
+    juce::Array<int> getHeldOutputNotes() const { return engine.getHeldOutputNotes(); }
+    bool isSounding (int channel, int note) const { return sounding.isSounding (channel, note); }
+    const VoicingEngine& getEngine() const { return engine; }
+
+private:
+    struct Settings
+    {
+        bool bypass = false;
+        EngineMode mode = EngineMode::buffered;
+        int splitNote = 64;
+        bool invertSplit = false;
+        int keyswitchStart = 24;
+        int bufferWindowSamples = 0;
+
+        bool isChordZone (int note) const { return invertSplit ? note >= splitNote : note < splitNote; }
+        bool isKeyswitch (int note) const { return note >= keyswitchStart && note <= keyswitchStart + 11; }
+    };
+
+    struct PendingNote
+    {
+        int note = 0;
+        int channel = 1;
+        int velocity = 0;
+    };
+
+    Settings readSettings (double sampleRate, bool forceBypass) const;
+    void handleEvent (const juce::MidiMessageMetadata& event, int samplePosition);
+    bool applyLearnedController (const juce::MidiMessageMetadata& event);
+    void pressNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
+    void releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
+    void passPress (const juce::MidiMessageMetadata& event, int note, int channel, int t);
+    void addPendingNote (int note, int channel, int velocity, int t);
+    int findPendingNote (int note, int channel) const;
+    void voiceChordIfWindowEnded (int t);
+    void flushPending (int samplePosition);
+    void endDeactivatedNotes();
+    void forgetEverything();
+
+    const TrevantaParameters& params;
+    const LearnedParameters& learned;
+    std::atomic<int>& lastController;
+
+    SoundingNotes sounding;
+    VoicingEngine engine { params, sounding };
+    HeldNoteCounters inputHeld;
+
+    // Presses passed through and not yet released, per channel.
+    std::array<std::array<std::uint16_t, 128>, 16> passedThrough {};
+
+    std::array<PendingNote, maxPendingNotes> pendingNotes {};
+    int pendingCount = 0;
+    // Samples counted since the waiting chord's first note, up to the start of
+    // the block; negative while the block that opened it is being routed.
+    int pendingElapsedSamples = 0;
+
+    // Notes still sounding when the host deactivated or reset the processor.
+    std::array<std::array<bool, 128>, 16> endAtNextBlock {};
+    bool hasNotesToEnd = false;
+
+    // The host's events from blocks of no samples, answered at the next block's start.
+    juce::MidiBuffer heldBackEvents;
+
+    // Set for the block being routed.
+    Settings settings;
+    juce::MidiBuffer* output = nullptr;
+};
