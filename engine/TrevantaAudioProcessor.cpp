@@ -1,6 +1,7 @@
 #include "TrevantaAudioProcessor.h"
 
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "state/ApplicationFolder.h"
 
 namespace
 {
@@ -13,8 +14,11 @@ bool isController (const juce::MidiMessageMetadata& event)
 }
 } // namespace
 
-TrevantaAudioProcessor::TrevantaAudioProcessor()
+TrevantaAudioProcessor::TrevantaAudioProcessor() : TrevantaAudioProcessor (getApplicationFolder()) {}
+
+TrevantaAudioProcessor::TrevantaAudioProcessor (const juce::File& applicationFolder)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      uiSettings (applicationFolder), presetLibrary (*this, stateDocument, applicationFolder),
       parameters (addTrevantaParameters (*this)), engine (parameters)
 {
     outputMidi.ensureSize (outputMidiCapacityBytes);
