@@ -41,9 +41,9 @@ public:
 
     // Only controllers 0 to 127 can be learned. A document's links to any
     // other number are neither read nor written, which also keeps the links
-    // of a document to at most 128, one per controller.
-    static bool isMidiController (int controller) { return controller >= 0 && controller < 128; }
-    static constexpr int maximumLinks = 128;
+    // of a document to at most one per controller.
+    static constexpr int numControllers = 128;
+    static bool isMidiController (int controller) { return controller >= 0 && controller < numControllers; }
 
 private:
     juce::AudioProcessor& processor;

@@ -10,7 +10,7 @@ const juce::Identifier rootTag { "TrevantaState" };
 const juce::Identifier midiLinkTag { "MidiLink" };
 
 // The writer never produces a document that the reader refuses.
-static_assert (1 + MidiLearn::maximumLinks <= maximumXmlStartTags);
+static_assert (1 + MidiLearn::numControllers <= maximumXmlStartTags);
 
 float readNormalisedValue (const juce::String& text)
 {
@@ -178,7 +178,8 @@ bool StateDocument::applyPresetDocument (const juce::String& xmlText)
     const bool themeIsLight = uiSettings.themeIsLight;
     const bool performanceMode = uiSettings.performanceMode;
 
-    const bool readable = applyStateDocument (xmlText);
+    if (! applyStateDocument (xmlText))
+        return false;
 
     setOn (*parameters.bypass, bypassWasOn);
     setOn (*parameters.panic, panicWasOn);
@@ -189,5 +190,5 @@ bool StateDocument::applyPresetDocument (const juce::String& xmlText)
     uiSettings.lowestVisibleKeyOutput = lowestVisibleKeyOutput;
     uiSettings.themeIsLight = themeIsLight;
     uiSettings.performanceMode = performanceMode;
-    return readable;
+    return true;
 }

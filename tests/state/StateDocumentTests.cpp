@@ -422,14 +422,14 @@ TEST_F (StateDocumentTest, TheWriterNeverProducesADocumentTheReaderRefuses)
     const auto insplit = valueOf ("insplit");
 
     // Every controller learned, then the state saved and restored.
-    for (int controller = 0; controller < MidiLearn::maximumLinks; ++controller)
+    for (int controller = 0; controller < MidiLearn::numControllers; ++controller)
         processor->midiLearn.setControllerAssignment (controller, "style");
     const auto saved = doc().createStateDocument();
     setPlain ("insplit", 100.0f);
 
     EXPECT_TRUE (doc().applyStateDocument (saved));
     EXPECT_EQ (valueOf ("insplit"), insplit);
-    EXPECT_EQ (processor->midiLearn.getMidiLearnMap().size(), (size_t) MidiLearn::maximumLinks);
+    EXPECT_EQ (processor->midiLearn.getMidiLearnMap().size(), (size_t) MidiLearn::numControllers);
 }
 
 TEST_F (StateDocumentTest, PerformanceModeFromAStateKeepsThePageKeyboardOutOfTheStream)
