@@ -1,146 +1,218 @@
 #include "capture/CaptureMidiFile.h"
 
+#include "capture/PrivateExportFolder.h"
+#include "capture/StorableMidiEvent.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace
 {
-double toTick (double beat)
+// A variable-length number holds 28 bits; a longer gap is shortened.
+constexpr juce::int64 maximumDelta = 0x0fffffff;
+
+juce::int64 toTick (double beat)
 {
-    return std::max (0.0, beat) * (double) captureTicksPerQuarterNote;
+    // Negative beats and NaN count as 0; no real capture comes near the top.
+    if (! (beat > 0.0))
+        return 0;
+
+    return (juce::int64) std::llround (std::min (beat, 1.0e15) * (double) captureTicksPerQuarterNote);
 }
 
-juce::MidiMessage tempoEvent (double bpm, double tick)
+juce::MidiMessage tempoEvent (double bpm)
 {
     // The event holds three bytes: slower than about 3.6 bpm would wrap.
     const auto microseconds = juce::roundToInt (60000000.0 / std::max (1.0, bpm));
-    auto event = juce::MidiMessage::tempoMetaEvent (juce::jlimit (1, 0xffffff, microseconds));
-    event.setTimeStamp (tick);
-    return event;
+    return juce::MidiMessage::tempoMetaEvent (juce::jlimit (1, 0xffffff, microseconds));
 }
 
-juce::MidiMessage timeSignatureEvent (int numerator, int denominator, double tick)
+juce::MidiMessage timeSignatureEvent (int numerator, int denominator)
 {
     // The numerator is one byte, and JUCE's search for the denominator's power
     // of two never ends above 2^30: a host's nonsense must not wrap or hang.
-    auto event = juce::MidiMessage::timeSignatureMetaEvent (juce::jlimit (1, 255, numerator),
-                                                            juce::jlimit (1, 1 << 30, denominator));
-    event.setTimeStamp (tick);
-    return event;
+    return juce::MidiMessage::timeSignatureMetaEvent (juce::jlimit (1, 255, numerator),
+                                                      juce::jlimit (1, 1 << 30, denominator));
 }
 
-juce::MidiMessageSequence makeTempoTrack (const CaptureSnapshot& snapshot)
+// Writes one track's events, or only counts their bytes when out is null, so
+// that the chunk's length is known before its events are written.
+class TrackWriter
 {
-    auto marks = snapshot.tempoMarks;
-    if (marks.empty())
-        marks.push_back ({ 0.0, snapshot.bpm, snapshot.numerator, snapshot.denominator });
+public:
+    explicit TrackWriter (juce::OutputStream* stream) : out (stream) {}
 
-    juce::MidiMessageSequence track;
-    for (const auto& mark : marks)
+    void add (juce::int64 tick, const juce::uint8* data, int numBytes)
     {
-        track.addEvent (tempoEvent (mark.bpm, toTick (mark.beat)));
-        track.addEvent (timeSignatureEvent (mark.numerator, mark.denominator, toTick (mark.beat)));
+        writeVariableLength (juce::jlimit ((juce::int64) 0, maximumDelta, tick - lastTick));
+        lastTick = juce::jmax (lastTick, tick);
+
+        if (data[0] == 0xf0)
+        {
+            writeBytes (data, 1);
+            writeVariableLength (numBytes - 1);
+            writeBytes (data + 1, numBytes - 1);
+        }
+        else
+        {
+            writeBytes (data, numBytes);
+        }
     }
-    return track;
+
+    void add (juce::int64 tick, const juce::MidiMessage& message)
+    {
+        add (tick, message.getRawData(), message.getRawDataSize());
+    }
+
+    juce::int64 getLastTick() const noexcept { return lastTick; }
+    juce::int64 getNumBytes() const noexcept { return bytesWritten; }
+    bool failed() const noexcept { return writeFailed; }
+
+private:
+    void writeVariableLength (juce::int64 value)
+    {
+        juce::uint8 bytes[4];
+        int count = 0;
+        bytes[count++] = (juce::uint8) (value & 0x7f);
+        while ((value >>= 7) > 0)
+            bytes[count++] = (juce::uint8) ((value & 0x7f) | 0x80);
+
+        juce::uint8 inOrder[4];
+        for (int i = 0; i < count; ++i)
+            inOrder[i] = bytes[count - 1 - i];
+        writeBytes (inOrder, count);
+    }
+
+    void writeBytes (const juce::uint8* data, int count)
+    {
+        bytesWritten += count;
+        if (out != nullptr && ! out->write (data, (size_t) count))
+            writeFailed = true;
+    }
+
+    juce::OutputStream* out;
+    juce::int64 lastTick = 0;
+    juce::int64 bytesWritten = 0;
+    bool writeFailed = false;
+};
+
+void writeTempoTrack (const CaptureSnapshot& snapshot, juce::int64 endTick, TrackWriter& track)
+{
+    const auto writeMark = [&track] (const TempoMark& mark)
+    {
+        const auto tick = toTick (mark.beat);
+        track.add (tick, tempoEvent (mark.bpm));
+        track.add (tick, timeSignatureEvent (mark.numerator, mark.denominator));
+    };
+
+    if (snapshot.tempoMarks.empty())
+        writeMark ({ 0.0, snapshot.bpm, snapshot.numerator, snapshot.denominator });
+
+    for (const auto& mark : snapshot.tempoMarks)
+        writeMark (mark);
+
+    track.add (juce::jmax (endTick, track.getLastTick()), juce::MidiMessage::endOfTrack());
 }
 
-void addClosingNoteOffs (juce::MidiMessageSequence& track, double endTick)
+void writeNoteTrack (const CaptureSnapshot& snapshot, juce::int64 endTick, TrackWriter& track)
 {
+    // Only complete channel messages reach the table: its indexes are data bytes.
     std::array<std::array<int, 128>, 16> held {};
 
-    for (const auto* holder : track)
+    if (snapshot.events != nullptr)
     {
-        const auto& m = holder->message;
-        if (! m.isNoteOnOrOff())
-            continue;
+        snapshot.events->forEach (snapshot.eventCount,
+                                  [&] (const CapturedEvent& event)
+                                  {
+                                      const auto* data = event.message.getRawData();
+                                      const int length = getStorableLength (data, event.message.getRawDataSize());
+                                      if (length == 0)
+                                          return;
 
-        auto& count = held[(size_t) (m.getChannel() - 1)][(size_t) m.getNoteNumber()];
-        if (m.isNoteOn())
-            ++count;
-        else if (count > 0)
-            --count;
+                                      track.add (toTick (event.beat), data, length);
+
+                                      const auto kind = data[0] & 0xf0;
+                                      if (kind != 0x80 && kind != 0x90)
+                                          return;
+
+                                      auto& count = held[(size_t) (data[0] & 0x0f)][(size_t) data[1]];
+                                      if (kind == 0x90 && data[2] != 0)
+                                          ++count;
+                                      else if (count > 0)
+                                          --count;
+                                  });
     }
 
-    for (int channel = 1; channel <= 16; ++channel)
-        for (int note = 0; note < 128; ++note)
-            for (int i = held[(size_t) (channel - 1)][(size_t) note]; i > 0; --i)
-                track.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), endTick);
+    endTick = juce::jmax (endTick, track.getLastTick());
+
+    for (size_t channel = 0; channel < held.size(); ++channel)
+        for (size_t note = 0; note < held[channel].size(); ++note)
+            for (int i = held[channel][note]; i > 0; --i)
+            {
+                const juce::uint8 noteOff[] = { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
+                track.add (endTick, noteOff, 3);
+            }
+
+    track.add (endTick, juce::MidiMessage::endOfTrack());
 }
 
-juce::MidiMessageSequence makeNoteTrack (const CaptureSnapshot& snapshot, double endTick)
+using TrackFunction = void (*) (const CaptureSnapshot&, juce::int64, TrackWriter&);
+
+bool writeTrackChunk (juce::OutputStream& out, const CaptureSnapshot& snapshot, juce::int64 endTick,
+                      TrackFunction writeTrack)
 {
-    juce::MidiMessageSequence track;
-    for (const auto& event : snapshot.events)
-        track.addEvent (juce::MidiMessage (event.message, toTick (event.beat)));
-    track.sort();
+    TrackWriter counter (nullptr);
+    writeTrack (snapshot, endTick, counter);
 
-    addClosingNoteOffs (track, endTick);
-    track.sort();
-    track.updateMatchedPairs();
-    return track;
+    // A chunk's length is 32 bits; the capture's bound keeps far below it.
+    if (counter.getNumBytes() > 0x7fffffff || ! out.write ("MTrk", 4) ||
+        ! out.writeIntBigEndian ((int) counter.getNumBytes()))
+        return false;
+
+    TrackWriter writer (&out);
+    writeTrack (snapshot, endTick, writer);
+    return ! writer.failed();
 }
 
-void endTrack (juce::MidiMessageSequence& track, double endTick)
-{
-    track.addEvent (juce::MidiMessage::endOfTrack(), endTick);
-    track.sort();
-}
-
-void setError (juce::String* errorMessage, const char* text)
+void setError (juce::String* errorMessage, const juce::String& text)
 {
     if (errorMessage != nullptr)
         *errorMessage = text;
 }
 } // namespace
 
-juce::MidiFile makeCaptureMidiFile (const CaptureSnapshot& snapshot)
+bool writeCaptureMidiFile (const CaptureSnapshot& snapshot, juce::OutputStream& out)
 {
-    const auto endTick = std::max (1.0, toTick (snapshot.lengthBeats));
+    const auto endTick = juce::jmax ((juce::int64) 1, toTick (snapshot.lengthBeats));
 
-    auto tempoTrack = makeTempoTrack (snapshot);
-    auto noteTrack = makeNoteTrack (snapshot, endTick);
-    endTrack (tempoTrack, endTick);
-    endTrack (noteTrack, endTick);
-
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (captureTicksPerQuarterNote);
-    file.addTrack (tempoTrack);
-    file.addTrack (noteTrack);
-    return file;
+    return out.write ("MThd", 4) && out.writeIntBigEndian (6) && out.writeShortBigEndian (1) &&
+           out.writeShortBigEndian (2) && out.writeShortBigEndian ((short) captureTicksPerQuarterNote) &&
+           writeTrackChunk (out, snapshot, endTick, writeTempoTrack) &&
+           writeTrackChunk (out, snapshot, endTick, writeNoteTrack);
 }
 
-juce::File getCaptureExportFolder()
+juce::File exportCaptureMidiFile (const CaptureSnapshot& snapshot, juce::String* errorMessage)
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("TrevantaCapturedMidi");
-}
-
-juce::File writeCaptureMidiFile (const CaptureSnapshot& snapshot, juce::String* errorMessage)
-{
-    const auto folder = getCaptureExportFolder();
-    if (! folder.isDirectory() && (folder.createDirectory().failed() || ! folder.isDirectory()))
+    PrivateExportFolder folder (getCaptureExportFolder());
+    if (folder.getError().isNotEmpty())
     {
-        setError (errorMessage, "Could not create the temporary MIDI export folder.");
+        setError (errorMessage, folder.getError());
         return {};
     }
 
     const auto name = "Trevanta_Capture_" + juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S");
-    const auto file = folder.getNonexistentChildFile (name, ".mid", false);
-
-    juce::FileOutputStream out (file, 16384);
-    if (! out.openedOk())
+    auto file = folder.createNewFile (name, ".mid");
+    if (file == nullptr)
     {
         setError (errorMessage, "Could not open the temporary MIDI file for writing.");
         return {};
     }
 
-    juce::MemoryOutputStream bytes;
-    const bool written =
-        makeCaptureMidiFile (snapshot).writeTo (bytes, 1) && out.write (bytes.getData(), bytes.getDataSize());
-    out.flush();
-    // The stream does not report a short write out of its buffer; the file's size does.
-    if (! written || out.getStatus().failed() || file.getSize() != (juce::int64) bytes.getDataSize())
+    if (! writeCaptureMidiFile (snapshot, *file) || ! file->finish())
     {
         setError (errorMessage, "Failed to write the captured MIDI file.");
         return {};
     }
-    return file;
+    return file->getFile();
 }

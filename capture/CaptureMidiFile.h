@@ -5,12 +5,15 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <vector>
 
-// What an export works on: a copy of the capture taken under its lock.
+// What an export works on: the capture's first eventCount events, read in
+// place, and a copy of its tempo marks and metre taken under its lock.
 struct CaptureSnapshot
 {
-    std::vector<CapturedEvent> events;
+    std::shared_ptr<const CapturedEventList> events;
+    int eventCount = 0;
     std::vector<TempoMark> tempoMarks;
     double lengthBeats = 0.0;
     double bpm = 120.0;
@@ -20,14 +23,13 @@ struct CaptureSnapshot
 
 constexpr int captureTicksPerQuarterNote = 960;
 
-// The capture as a two-track file: the tempo track, then the note track with
-// a note-off at the end for every note still held.
-juce::MidiFile makeCaptureMidiFile (const CaptureSnapshot& snapshot);
+// The capture as a two-track Standard MIDI File, streamed straight from the
+// events: the tempo track, then the note track with a note-off at the end for
+// every note still held. Only what such a file can hold is written (see
+// StorableMidiEvent.h). False when the stream fails.
+bool writeCaptureMidiFile (const CaptureSnapshot& snapshot, juce::OutputStream& out);
 
-// "TrevantaCapturedMidi" in the system's temporary folder.
-juce::File getCaptureExportFolder();
-
-// Writes the capture under a new time-stamped name in the export folder.
-// Returns the file, or an empty juce::File with the reason in errorMessage
-// (when given).
-juce::File writeCaptureMidiFile (const CaptureSnapshot& snapshot, juce::String* errorMessage);
+// Writes the capture under a new time-stamped name in the user's private
+// export folder (see PrivateExportFolder.h). Returns the file, or an empty
+// juce::File with the reason in errorMessage (when given).
+juce::File exportCaptureMidiFile (const CaptureSnapshot& snapshot, juce::String* errorMessage);

@@ -1,12 +1,14 @@
 #include "capture/CaptureRecorder.h"
 
 #include "capture/CaptureMidiFile.h"
+#include "capture/StorableMidiEvent.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr double fallbackSampleRate = 44100.0;
+constexpr int maximumKeptEvents = (int) (CaptureRecorder::maximumKeptBytes / (juce::int64) sizeof (CapturedEvent));
 
 bool isRecordingState (int state)
 {
@@ -53,7 +55,7 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
 
     // The message thread may have stopped or restarted the capture since the first look.
     const int entryState = captureState.load (std::memory_order_relaxed);
-    if (! isRecordingState (entryState))
+    if (! isRecordingState (entryState) || captureFull.load (std::memory_order_relaxed))
         return;
 
     TempoMark block { captureBeatPosition, host.bpm.orFallback (captureBpm), captureNumerator, captureDenominator };
@@ -72,15 +74,19 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
     const double beatsPerSample = block.bpm / (rate * 60.0);
     double offset = captureBeatPosition;
 
-    // Grows by whole chunks, never event by event; the block's event count
-    // bounds what it can add.
-    const int needed = capturedEvents.size() + producedMidi.getNumEvents();
-    if (needed > capturedEvents.capacity())
-        capturedEvents.reserve (needed + growthHeadroom);
+    // Grows by whole chunks, never event by event, each at least doubling the
+    // capacity; the block's event count bounds what it can add.
+    auto& events = *capturedEvents;
+    const int needed = events.size() + producedMidi.getNumEvents();
+    if (needed > events.capacity())
+        events.reserve (juce::jmin (maximumKeptEvents, juce::jmax (needed + growthHeadroom, 2 * events.capacity())));
 
     for (const auto event : producedMidi)
     {
         const int o = event.samplePosition;
+        const int length = getStorableLength (event.data, event.numBytes);
+        if (length == 0)
+            continue;
 
         if (captureStartSample < 0)
         {
@@ -98,7 +104,15 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
             continue;
         }
 
-        capturedEvents.add (event.data, event.numBytes, std::max (0.0, o * beatsPerSample + offset));
+        const auto cost = (juce::int64) sizeof (CapturedEvent) + length;
+        if (keptBytes + cost > maximumKeptBytes || events.size() == events.capacity())
+        {
+            captureFull.store (true, std::memory_order_relaxed);
+            break;
+        }
+
+        keptBytes += cost;
+        events.add (event.data, length, std::max (0.0, o * beatsPerSample + offset));
     }
 
     if (captureStartSample < 0)
@@ -113,14 +127,14 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
     captureBpm = block.bpm;
     captureNumerator = block.numerator;
     captureDenominator = block.denominator;
-    capturedEventCount.store (capturedEvents.size(), std::memory_order_relaxed);
+    capturedEventCount.store (events.size(), std::memory_order_relaxed);
 }
 
 void CaptureRecorder::startCapture()
 {
     // The fresh storage is allocated here, outside the lock, and swapped in by the clear.
     ClearedCapture cleared;
-    cleared.events.reserve (reservedEvents);
+    cleared.events->reserve (reservedEvents);
     cleared.tempoMarks.reserve (reservedTempoMarks);
     {
         const juce::SpinLock::ScopedLockType lock (captureLock);
@@ -137,7 +151,7 @@ bool CaptureRecorder::stopCapture()
     {
         const juce::SpinLock::ScopedLockType lock (captureLock);
         const int state = captureState.load (std::memory_order_relaxed);
-        const bool hasEvents = ! capturedEvents.isEmpty();
+        const bool hasEvents = ! capturedEvents->isEmpty();
 
         if (state == (int) CaptureState::Ready || (state == (int) CaptureState::Recording && hasEvents))
         {
@@ -172,9 +186,11 @@ void CaptureRecorder::clearCapture (ClearedCapture& into)
     into.exportFile = lastExportFile;
 
     // Whatever the swap brought in is storage only.
-    jassert (capturedEvents.isEmpty() && tempoMarks.empty());
+    jassert (capturedEvents->isEmpty() && tempoMarks.empty());
     lastExportFile = juce::File();
     capturedEventCount.store (0, std::memory_order_relaxed);
+    keptBytes = 0;
+    captureFull.store (false, std::memory_order_relaxed);
     captureStartSample = -1;
     captureLengthSamples.store (0, std::memory_order_relaxed);
     captureLengthBeats = 0.0;
@@ -196,6 +212,7 @@ CaptureStatus CaptureRecorder::getCaptureStatus() const noexcept
     CaptureStatus status;
     status.state = captureState.load (std::memory_order_acquire);
     status.eventCount = capturedEventCount.load (std::memory_order_relaxed);
+    status.full = captureFull.load (std::memory_order_relaxed);
     status.lengthSeconds = (double) captureLengthSamples.load (std::memory_order_relaxed) /
                            captureSampleRate.load (std::memory_order_relaxed);
     return status;
@@ -208,14 +225,16 @@ juce::File CaptureRecorder::exportCaptureToMidiFile (juce::String* errorMessage)
     juce::uint64 generation = 0;
     {
         const juce::SpinLock::ScopedLockType lock (captureLock);
-        if (capturedEvents.isEmpty())
+        if (capturedEvents->isEmpty())
         {
             if (errorMessage != nullptr)
                 *errorMessage = "No MIDI has been captured yet.";
             return {};
         }
 
-        snapshot.events = capturedEvents.toVector();
+        // The events themselves are read in place: only the ones recorded by now.
+        snapshot.events = capturedEvents;
+        snapshot.eventCount = capturedEvents->size();
         snapshot.tempoMarks = tempoMarks;
         snapshot.lengthBeats = captureLengthBeats;
         snapshot.bpm = captureBpm;
@@ -228,7 +247,7 @@ juce::File CaptureRecorder::exportCaptureToMidiFile (juce::String* errorMessage)
     if (previousExport.existsAsFile())
         return previousExport;
 
-    const auto file = writeCaptureMidiFile (snapshot, errorMessage);
+    const auto file = exportCaptureMidiFile (snapshot, errorMessage);
     if (file != juce::File())
     {
         const juce::SpinLock::ScopedLockType lock (captureLock);

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // Records the MIDI the processor produces, from the first note-on after it is
@@ -19,6 +20,11 @@ public:
     static constexpr int reservedEvents = 4096;
     static constexpr int reservedTempoMarks = 16;
     static constexpr int growthHeadroom = 256;
+    // What a capture keeps at most, counting each event's storage and bytes:
+    // about 1.6 million short messages, hours of playing with dense controller
+    // data, but not an endless stream of system-exclusive data. Past it, the
+    // capture records nothing more and says so in its status.
+    static constexpr juce::int64 maximumKeptBytes = (juce::int64) 64 << 20;
 
     // blockStartSample is the running sample count before this block; the
     // play head may be null (no host position).
@@ -39,7 +45,7 @@ private:
     // storage or deleting a file must not keep the audio thread spinning.
     struct ClearedCapture
     {
-        CapturedEventList events;
+        std::shared_ptr<CapturedEventList> events = std::make_shared<CapturedEventList>();
         std::vector<TempoMark> tempoMarks;
         juce::File exportFile;
     };
@@ -49,8 +55,12 @@ private:
 
     juce::SpinLock captureLock;
     std::atomic<int> captureState { (int) CaptureState::Idle };
-    CapturedEventList capturedEvents;
+    // Shared with an export that reads it while recording goes on; the audio
+    // thread never holds the last reference, so never frees it.
+    std::shared_ptr<CapturedEventList> capturedEvents = std::make_shared<CapturedEventList>();
     std::atomic<int> capturedEventCount { 0 };
+    juce::int64 keptBytes = 0;
+    std::atomic<bool> captureFull { false };
     std::vector<TempoMark> tempoMarks;
     juce::int64 captureStartSample = -1;
     std::atomic<juce::int64> captureLengthSamples { 0 };

@@ -14,4 +14,6 @@ struct CaptureStatus
     int state = (int) CaptureState::Idle;
     int eventCount = 0;
     double lengthSeconds = 0.0;
+    // The capture reached its bound and records nothing more.
+    bool full = false;
 };

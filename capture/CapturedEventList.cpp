@@ -1,19 +1,16 @@
 #include "capture/CapturedEventList.h"
 
-namespace
-{
-// Room for the chunk pointers of a long recording, so that adding a chunk
-// rarely reallocates the row itself.
-constexpr size_t initialChunkSlots = 256;
-} // namespace
-
 void CapturedEventList::reserve (int minimumCapacity)
 {
     if (minimumCapacity <= totalCapacity)
         return;
 
     if (chunks.capacity() == 0)
-        chunks.reserve (initialChunkSlots);
+        chunks.reserve (maximumChunks);
+
+    // Growing the row would move the chunks' handles under an export reading them.
+    if (chunks.size() == maximumChunks)
+        return;
 
     chunks.emplace_back().reserve ((size_t) (minimumCapacity - totalCapacity));
     totalCapacity += (int) chunks.back().capacity();
@@ -28,21 +25,4 @@ void CapturedEventList::add (const juce::uint8* data, int numBytes, double beat)
 
     chunks[fillingChunk].push_back ({ juce::MidiMessage (data, numBytes), beat });
     ++count;
-}
-
-std::vector<CapturedEvent> CapturedEventList::toVector() const
-{
-    std::vector<CapturedEvent> events;
-    events.reserve ((size_t) count);
-    for (const auto& chunk : chunks)
-        events.insert (events.end(), chunk.begin(), chunk.end());
-    return events;
-}
-
-void CapturedEventList::swap (CapturedEventList& other) noexcept
-{
-    chunks.swap (other.chunks);
-    std::swap (fillingChunk, other.fillingChunk);
-    std::swap (count, other.count);
-    std::swap (totalCapacity, other.totalCapacity);
 }

@@ -68,15 +68,17 @@ void EditorStatePoll::checkCapture()
 {
     const auto status = processor.getCaptureRecorder().getCaptureStatus();
     if (status.state == lastCaptureState && status.eventCount == lastCaptureEventCount &&
-        std::abs (status.lengthSeconds - lastCaptureLengthSeconds) <= 0.001)
+        status.full == lastCaptureFull && std::abs (status.lengthSeconds - lastCaptureLengthSeconds) <= 0.001)
         return;
 
     lastCaptureState = status.state;
     lastCaptureEventCount = status.eventCount;
     lastCaptureLengthSeconds = status.lengthSeconds;
+    lastCaptureFull = status.full;
     host.emitToPage ("midiCaptureChanged", makePayloadObject ({ { "state", status.state },
                                                                 { "eventCount", status.eventCount },
-                                                                { "lengthSeconds", status.lengthSeconds } }));
+                                                                { "lengthSeconds", status.lengthSeconds },
+                                                                { "full", status.full } }));
 }
 
 void EditorStatePoll::checkUpdateNotification()

@@ -29,5 +29,6 @@ private:
     int lastCaptureState = 0;
     int lastCaptureEventCount = -1;
     double lastCaptureLengthSeconds = -1.0;
+    bool lastCaptureFull = false;
     juce::Array<int> lastInputNotes, lastOutputNotes;
 };

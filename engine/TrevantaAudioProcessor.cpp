@@ -1,6 +1,7 @@
 #include "TrevantaAudioProcessor.h"
 
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "state/ApplicationFolder.h"
 
 #include <algorithm>
 
@@ -10,8 +11,11 @@ constexpr int outputMidiCapacityBytes = 65536;
 constexpr int pagePressesCapacityBytes = 4096;
 } // namespace
 
-TrevantaAudioProcessor::TrevantaAudioProcessor()
+TrevantaAudioProcessor::TrevantaAudioProcessor() : TrevantaAudioProcessor (getApplicationFolder()) {}
+
+TrevantaAudioProcessor::TrevantaAudioProcessor (const juce::File& applicationFolder)
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      uiSettings (applicationFolder), presetLibrary (*this, stateDocument, applicationFolder),
       parameters (addTrevantaParameters (*this))
 {
     outputMidi.ensureSize (outputMidiCapacityBytes);

@@ -17,6 +17,8 @@ class TrevantaAudioProcessor : public juce::AudioProcessor
 {
 public:
     TrevantaAudioProcessor();
+    // Presets and UI settings in the given folder instead of the user's own.
+    explicit TrevantaAudioProcessor (const juce::File& applicationFolder);
     ~TrevantaAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -62,7 +64,7 @@ public:
 
     MidiLearn midiLearn { *this, learnedParameters, lastReceivedController };
     StateDocument stateDocument { parameters, uiSettings, midiLearn };
-    PresetLibrary presetLibrary { *this, stateDocument };
+    PresetLibrary presetLibrary;
 
     const NoteRouter& getNoteRouter() const { return noteRouter; }
 

@@ -2,12 +2,6 @@
 
 namespace
 {
-// Every level of nesting needs a start tag, so counting the places where one
-// could begin bounds the depth without second-guessing how JUCE's lenient
-// reader recovers from malformed markup. A level costs JUCE's reader about
-// 320 bytes of stack, and a host may restore state on a thread with a small
-// stack; real documents hold one element per controller assignment.
-constexpr int maximumXmlStartTags = 512;
 constexpr int maximumJsonNumberDigits = 18;
 
 bool isValidUtf8 (const juce::String& text)

@@ -14,6 +14,14 @@
 // kind through. Text failing this is refused by both readers below.
 bool isWellFormedUtf8 (const char* bytes, size_t numBytes);
 
+// Every level of nesting needs a start tag, so counting the places where one
+// could begin bounds the depth without second-guessing how JUCE's lenient
+// reader recovers from malformed markup. A level costs JUCE's reader about
+// 320 bytes of stack, and a host may restore state on a thread with a small
+// stack; real documents hold one element per controller assignment. A document
+// with more start tags is refused.
+constexpr int maximumXmlStartTags = 512;
+
 // The document element, or null when the text is not XML or is refused.
 std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text);
 

@@ -39,9 +39,13 @@ public:
     // The latest controller number the cycle saw, or -1; leaves -1 behind.
     int takeLastReceivedController();
 
-private:
-    static bool isMidiController (int controller) { return controller >= 0 && controller < 128; }
+    // Only controllers 0 to 127 can be learned. A document's links to any
+    // other number are neither read nor written, which also keeps the links
+    // of a document to at most one per controller.
+    static constexpr int numControllers = 128;
+    static bool isMidiController (int controller) { return controller >= 0 && controller < numControllers; }
 
+private:
     juce::AudioProcessor& processor;
     ParameterTable& learnedParameters;
     std::atomic<int>& lastReceivedController;

@@ -1,12 +1,25 @@
 #include "state/PageEvent.h"
 
+namespace
+{
+juce::var toArray (const juce::StringArray& strings)
+{
+    juce::Array<juce::var> array;
+    for (const auto& string : strings)
+        array.add (string);
+
+    return array;
+}
+} // namespace
+
 PageEvent PageEvent::presetListChanged (const juce::StringArray& presetNames)
 {
-    juce::Array<juce::var> names;
-    for (const auto& name : presetNames)
-        names.add (name);
+    return { "presetListChanged", toArray (presetNames) };
+}
 
-    return { "presetListChanged", names };
+PageEvent PageEvent::presetsSkipped (const juce::StringArray& presetNames)
+{
+    return { "presetsSkipped", toArray (presetNames) };
 }
 
 PageEvent PageEvent::currentPresetChanged (const juce::String& presetName)

@@ -13,6 +13,8 @@ struct PageEvent
 
     static PageEvent presetListChanged (const juce::StringArray& presetNames);
     static PageEvent currentPresetChanged (const juce::String& presetName);
+    // The names of a bundle's entries that an import left out as damaged.
+    static PageEvent presetsSkipped (const juce::StringArray& presetNames);
     static PageEvent midiLearnFinished (const juce::String& parameterId, int controller);
 };
 

@@ -1,6 +1,7 @@
 #include "state/PresetExchange.h"
 
 #include "state/GuardedParsing.h"
+#include "state/StateDocument.h"
 #include "state/PresetFileNaming.h"
 #include "state/SafeFileWrite.h"
 
@@ -92,27 +93,27 @@ PageEvents importPresetBundle (const PresetLibrary& library, const juce::File& c
     if (! folder.exists())
         folder.createDirectory();
 
+    juce::StringArray skipped;
+
     for (int i = 0; i < entries->size(); ++i)
     {
         const auto& entry = entries->getReference (i);
-        if (! entry.isObject() || ! entry.hasProperty ("xml"))
-            continue;
 
-        const auto text = entry["xml"].toString();
-        if (text.trim().isEmpty())
-            continue;
-
-        const auto xml = parseGuardedXml (text);
-        if (xml == nullptr || xml->getTagName() != "TrevantaState")
-            continue;
-
-        auto name = entry.hasProperty ("name") ? entry["name"].toString() : juce::String();
+        auto name = entry.isObject() && entry.hasProperty ("name") ? entry["name"].toString() : juce::String();
         if (name.trim().isEmpty())
             name = "Imported Preset " + juce::String (i + 1);
 
-        replaceFileWithText (makeUniquePresetFile (folder, name), text);
+        const auto text = entry.isObject() ? entry["xml"].toString() : juce::String();
+        if (! StateDocument::isReadableDocument (text))
+            skipped.add (name);
+        else
+            replaceFileWithText (makeUniquePresetFile (folder, name), text);
     }
 
-    return { PageEvent::presetListChanged (library.listPresets()) };
+    PageEvents events { PageEvent::presetListChanged (library.listPresets()) };
+    if (! skipped.isEmpty())
+        events.push_back (PageEvent::presetsSkipped (skipped));
+
+    return events;
 }
 } // namespace PresetExchange

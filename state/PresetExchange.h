@@ -29,7 +29,8 @@ bool writePresetBundle (const juce::var& bundle, const juce::File& destination);
 // replacing a preset of that name. The content is not checked.
 PageEvents importPresetFile (const PresetLibrary& library, const juce::File& chosenFile);
 
-// Writes every entry that holds a "TrevantaState" document under a free name;
-// a file that is no bundle changes nothing and causes no event.
+// Writes every entry that holds a "TrevantaState" document under a free name
+// and reports the names of the others as skipped; a file that is no bundle
+// changes nothing and causes no event.
 PageEvents importPresetBundle (const PresetLibrary& library, const juce::File& chosenFile);
 } // namespace PresetExchange

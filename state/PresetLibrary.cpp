@@ -1,6 +1,5 @@
 #include "state/PresetLibrary.h"
 
-#include "state/ApplicationFolder.h"
 #include "state/FactoryPresets.h"
 #include "state/PresetFileNaming.h"
 #include "state/SafeFileWrite.h"
@@ -19,8 +18,8 @@ juce::Array<juce::File> findPresetFiles (const juce::File& folder)
 }
 } // namespace
 
-PresetLibrary::PresetLibrary (juce::AudioProcessor& p, StateDocument& document)
-    : applicationFolder (getApplicationFolder()), presetsFolder (applicationFolder.getChildFile ("Presets")),
+PresetLibrary::PresetLibrary (juce::AudioProcessor& p, StateDocument& document, const juce::File& folder)
+    : applicationFolder (folder), presetsFolder (applicationFolder.getChildFile ("Presets")),
       defaultPresetFile (applicationFolder.getChildFile ("default.xml")), processor (p), stateDocument (document)
 {
 }
@@ -110,8 +109,7 @@ bool PresetLibrary::loadPreset (const juce::String& name)
     if (file == juce::File())
         return false;
 
-    stateDocument.applyPresetDocument (file.loadFileAsString());
-    return true;
+    return stateDocument.applyPresetDocument (file.loadFileAsString());
 }
 
 bool PresetLibrary::savePreset (const juce::String& name) const

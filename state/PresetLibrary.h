@@ -8,7 +8,8 @@
 class PresetLibrary
 {
 public:
-    PresetLibrary (juce::AudioProcessor& processor, StateDocument& stateDocument);
+    // The presets, the default preset and the folders live in applicationFolder.
+    PresetLibrary (juce::AudioProcessor& processor, StateDocument& stateDocument, const juce::File& applicationFolder);
 
     // Creates the application and preset folders when missing and installs the
     // factory presets into a preset folder that holds no file at all.
@@ -27,8 +28,8 @@ public:
     void loadDefaultPreset();
     bool resetToFactoryDefaults();
 
-    // False when the preset does not exist; a file that is no valid document
-    // still counts as loaded and changes nothing.
+    // False when the preset does not exist or its file is no document the
+    // reader accepts, which then changes nothing.
     bool loadPreset (const juce::String& name);
     // Replaces a preset of the same name; false for a blank name or a failed write.
     bool savePreset (const juce::String& name) const;

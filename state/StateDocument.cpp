@@ -9,6 +9,9 @@ namespace
 const juce::Identifier rootTag { "TrevantaState" };
 const juce::Identifier midiLinkTag { "MidiLink" };
 
+// The writer never produces a document that the reader refuses.
+static_assert (1 + MidiLearn::numControllers <= maximumXmlStartTags);
+
 float readNormalisedValue (const juce::String& text)
 {
     const auto value = text.getDoubleValue();
@@ -54,6 +57,9 @@ std::unique_ptr<juce::XmlElement> StateDocument::createStateElement() const
 
     for (const auto& [controller, id] : midiLearn.getMidiLearnMap())
     {
+        if (! MidiLearn::isMidiController (controller))
+            continue;
+
         auto* link = xml->createNewChildElement (midiLinkTag);
         link->setAttribute ("cc", controller);
         link->setAttribute ("param", id);
@@ -82,14 +88,29 @@ juce::String StateDocument::createPresetDocument() const
     return xml->toString();
 }
 
-void StateDocument::applyStateDocument (const juce::String& xmlText)
+namespace
+{
+bool isStateElement (const std::unique_ptr<juce::XmlElement>& xml)
+{
+    return xml != nullptr && xml->getTagName() == rootTag.toString();
+}
+} // namespace
+
+bool StateDocument::isReadableDocument (const juce::String& xmlText)
+{
+    return isStateElement (parseGuardedXml (xmlText));
+}
+
+bool StateDocument::applyStateDocument (const juce::String& xmlText)
 {
     const auto xml = parseGuardedXml (xmlText);
+    const bool readable = isStateElement (xml);
 
-    if (xml != nullptr && xml->getTagName() == rootTag.toString())
+    if (readable)
         applyElement (*xml);
 
     ++stateLoadCounter;
+    return readable;
 }
 
 void StateDocument::applyElement (const juce::XmlElement& xml)
@@ -113,7 +134,8 @@ void StateDocument::applyElement (const juce::XmlElement& xml)
 
     MidiLearn::Assignments assignments;
     for (const auto* link : xml.getChildWithTagNameIterator (midiLinkTag))
-        assignments[link->getIntAttribute ("cc")] = link->getStringAttribute ("param");
+        if (const int controller = link->getIntAttribute ("cc"); MidiLearn::isMidiController (controller))
+            assignments[controller] = link->getStringAttribute ("param");
 
     midiLearn.replaceMidiLearnMap (std::move (assignments));
 }
@@ -146,7 +168,7 @@ void StateDocument::applyUiSettings (const juce::XmlElement& xml)
         uiSettings.performanceMode = xml.getBoolAttribute (UiAttributes::performanceMode);
 }
 
-void StateDocument::applyPresetDocument (const juce::String& xmlText)
+bool StateDocument::applyPresetDocument (const juce::String& xmlText)
 {
     const bool bypassWasOn = parameters.bypass->get();
     const bool panicWasOn = parameters.panic->get();
@@ -156,7 +178,8 @@ void StateDocument::applyPresetDocument (const juce::String& xmlText)
     const bool themeIsLight = uiSettings.themeIsLight;
     const bool performanceMode = uiSettings.performanceMode;
 
-    applyStateDocument (xmlText);
+    if (! applyStateDocument (xmlText))
+        return false;
 
     setOn (*parameters.bypass, bypassWasOn);
     setOn (*parameters.panic, panicWasOn);
@@ -167,4 +190,5 @@ void StateDocument::applyPresetDocument (const juce::String& xmlText)
     uiSettings.lowestVisibleKeyOutput = lowestVisibleKeyOutput;
     uiSettings.themeIsLight = themeIsLight;
     uiSettings.performanceMode = performanceMode;
+    return true;
 }

@@ -20,9 +20,14 @@ public:
     juce::String createStateDocument() const;
     juce::String createPresetDocument() const;
 
-    void applyStateDocument (const juce::String& xmlText);
+    // Both return false, changing nothing, when the text is no document the
+    // reader accepts (not UTF-8, not XML, refused, or another root element).
+    bool applyStateDocument (const juce::String& xmlText);
     // Keeps bypass, panic and the UI settings other than the window size.
-    void applyPresetDocument (const juce::String& xmlText);
+    bool applyPresetDocument (const juce::String& xmlText);
+
+    // Whether applying the text would read it.
+    static bool isReadableDocument (const juce::String& xmlText);
 
     // Grows with every apply, readable or not; the editor's poll takes a change
     // as a replaced state.

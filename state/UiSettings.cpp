@@ -1,10 +1,12 @@
 #include "state/UiSettings.h"
 
-#include "state/ApplicationFolder.h"
 #include "state/GuardedParsing.h"
 #include "state/SafeFileWrite.h"
 
-UiSettings::UiSettings() : uiStateFile (getApplicationFolder().getChildFile ("uiState.xml")) {}
+UiSettings::UiSettings (const juce::File& applicationFolder)
+    : uiStateFile (applicationFolder.getChildFile ("uiState.xml"))
+{
+}
 
 void UiSettings::loadUiState()
 {

@@ -29,7 +29,8 @@ inline const juce::Identifier performanceMode { "PerformanceMode" };
 // restore state on its own thread while the page reads these, hence atomics.
 struct UiSettings
 {
-    UiSettings();
+    // The settings file lives in the given application folder.
+    explicit UiSettings (const juce::File& applicationFolder);
 
     // Reads "uiState.xml"; a missing, unreadable or foreign file changes nothing.
     void loadUiState();

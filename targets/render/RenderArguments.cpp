@@ -105,8 +105,8 @@ juce::String getRenderUsage()
            "and highnote (sharps, 60 is C3, so C4 is 72); choices by index from 0;\n"
            "switches as 0, 1, on or off. Example: style=3 mode=1 insplit=C4 buffer=36\n"
            "\n"
-           "The program runs with HOME set to a temporary folder that it removes\n"
-           "afterwards, so it never reads or changes your presets or settings.\n"
+           "The program keeps its presets and settings in a temporary folder that it\n"
+           "removes afterwards, so it never reads or changes your own.\n"
            "\n"
            "Exit status: 0 when the file was written, 2 for a command line it cannot\n"
            "use, 1 for any other error, which it names in one line.\n";

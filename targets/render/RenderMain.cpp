@@ -1,5 +1,4 @@
 #include "engine/TrevantaAudioProcessor.h"
-#include "state/GuardedParsing.h"
 #include "targets/render/MidiRender.h"
 #include "targets/render/ParameterValues.h"
 #include "targets/render/RenderArguments.h"
@@ -19,38 +18,32 @@ int fail (const juce::String& message, int exitCode = 1)
 }
 
 // The processor installs factory presets and reads the default preset and UI
-// settings from the user's folders; pointing HOME at a fresh folder keeps the
-// render independent of the user's files and leaves them untouched.
-class TemporaryHome
+// settings from its application folder; a fresh one keeps the render
+// independent of the user's files and leaves them untouched.
+class TemporaryFolder
 {
 public:
-    TemporaryHome()
+    TemporaryFolder()
     {
         auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getChildFile ("trevanta-render-home-XXXXXX")
+                        .getChildFile ("trevanta-render-XXXXXX")
                         .getFullPathName()
                         .toStdString();
-        if (mkdtemp (path.data()) != nullptr && setenv ("HOME", path.c_str(), 1) == 0)
+        if (mkdtemp (path.data()) != nullptr)
             folder = juce::File (path);
     }
 
-    ~TemporaryHome()
+    ~TemporaryFolder()
     {
         if (folder != juce::File())
             folder.deleteRecursively();
     }
 
-    bool isReady() const { return folder != juce::File(); }
+    const juce::File& getFolder() const { return folder; }
 
 private:
     juce::File folder;
 };
-
-bool isPresetDocument (const juce::String& text)
-{
-    const auto xml = parseGuardedXml (text);
-    return xml != nullptr && xml->hasTagName ("TrevantaState");
-}
 
 int render (const RenderArguments& arguments)
 {
@@ -71,16 +64,16 @@ int render (const RenderArguments& arguments)
         if (presetFile.getSize() > maximumPresetBytes)
             return fail (arguments.presetPath + ": larger than 1 MB");
         presetText = presetFile.loadFileAsString();
-        if (! isPresetDocument (presetText))
+        if (! StateDocument::isReadableDocument (presetText))
             return fail (arguments.presetPath + ": not a Trevanta preset");
     }
 
-    TemporaryHome home;
-    if (! home.isReady())
-        return fail ("cannot create a temporary home folder");
+    TemporaryFolder applicationFolder;
+    if (applicationFolder.getFolder() == juce::File())
+        return fail ("cannot create a temporary folder");
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    TrevantaAudioProcessor processor;
+    TrevantaAudioProcessor processor (applicationFolder.getFolder());
 
     if (presetText.isNotEmpty())
         processor.stateDocument.applyPresetDocument (presetText);

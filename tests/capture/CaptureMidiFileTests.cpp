@@ -1,152 +1,14 @@
 #include "CaptureTestSupport.h"
 
 #include "capture/CaptureMidiFile.h"
+#include "support/SmfDecoder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 
 namespace
 {
-// A reader of Standard MIDI Files written from the format's description,
-// sharing no code with JUCE's reader, so that both agree only if the file is right.
-struct SmfEvent
-{
-    std::uint32_t tick = 0;
-    std::vector<std::uint8_t> bytes; // status byte first; meta events as FF type length data
-
-    bool operator== (const SmfEvent&) const = default;
-};
-
-struct SmfFile
-{
-    int format = -1;
-    int declaredTracks = -1;
-    int division = -1;
-    std::vector<std::vector<SmfEvent>> tracks;
-};
-
-class SmfDecoder
-{
-public:
-    explicit SmfDecoder (const std::vector<std::uint8_t>& fileBytes) : bytes (fileBytes) {}
-
-    SmfFile decode()
-    {
-        SmfFile file;
-        expectTag ("MThd");
-        if (readFixed (4) != 6)
-            throw std::runtime_error ("header length is not 6");
-        file.format = (int) readFixed (2);
-        file.declaredTracks = (int) readFixed (2);
-        file.division = (int) readFixed (2);
-
-        while (pos < bytes.size())
-        {
-            expectTag ("MTrk");
-            const auto length = readFixed (4);
-            const auto end = pos + length;
-            if (end > bytes.size())
-                throw std::runtime_error ("track runs past the end of the file");
-            file.tracks.push_back (decodeTrack (end));
-        }
-        return file;
-    }
-
-private:
-    std::vector<SmfEvent> decodeTrack (size_t end)
-    {
-        std::vector<SmfEvent> events;
-        std::uint32_t tick = 0;
-        std::uint8_t runningStatus = 0;
-
-        while (pos < end)
-        {
-            tick += readVariableLength();
-            SmfEvent event { tick, {} };
-            std::uint8_t status = byte();
-
-            if (status == 0xff)
-            {
-                const auto type = byte();
-                const auto length = readVariableLength();
-                event.bytes = { 0xff, type, (std::uint8_t) length };
-                append (event, length);
-            }
-            else if (status == 0xf0)
-            {
-                const auto length = readVariableLength();
-                event.bytes = { 0xf0 };
-                append (event, length);
-            }
-            else
-            {
-                if (status < 0x80)
-                {
-                    if (runningStatus == 0)
-                        throw std::runtime_error ("data byte without a status");
-                    status = runningStatus;
-                    --pos;
-                }
-                runningStatus = status;
-                const int dataBytes = ((status & 0xe0) == 0xc0) ? 1 : 2;
-                event.bytes = { status };
-                append (event, (std::uint32_t) dataBytes);
-            }
-            events.push_back (event);
-        }
-        if (pos != end)
-            throw std::runtime_error ("track length does not match its events");
-        return events;
-    }
-
-    std::uint8_t byte()
-    {
-        if (pos >= bytes.size())
-            throw std::runtime_error ("unexpected end of file");
-        return bytes[pos++];
-    }
-
-    void append (SmfEvent& event, std::uint32_t count)
-    {
-        for (std::uint32_t i = 0; i < count; ++i)
-            event.bytes.push_back (byte());
-    }
-
-    std::uint32_t readFixed (int count)
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i)
-            value = (value << 8) | byte();
-        return value;
-    }
-
-    std::uint32_t readVariableLength()
-    {
-        std::uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto b = byte();
-            value = (value << 7) | (b & 0x7fu);
-            if ((b & 0x80) == 0)
-                return value;
-        }
-        throw std::runtime_error ("variable-length number longer than four bytes");
-    }
-
-    void expectTag (const char* tag)
-    {
-        for (int i = 0; i < 4; ++i)
-            if (byte() != (std::uint8_t) tag[i])
-                throw std::runtime_error (std::string ("missing chunk ") + tag);
-    }
-
-    const std::vector<std::uint8_t>& bytes;
-    size_t pos = 0;
-};
-
 TEST (CaptureMidiFile, ExportedBytesFollowTheStandardMidiFileFormat)
 {
     ScopedTemporaryFolder temporaryFolder;
@@ -203,12 +65,11 @@ class CaptureMidiFileMetaEvents : public ::testing::TestWithParam<MetaEventCase>
 TEST_P (CaptureMidiFileMetaEvents, TempoAndTimeSignatureBytes)
 {
     const auto& c = GetParam();
-    CaptureSnapshot snapshot;
-    snapshot.events.push_back ({ noteOn (60), 0.0 });
+    auto snapshot = makeSnapshot ({ { noteOn (60), 0.0 } });
     snapshot.tempoMarks.push_back ({ 0.0, c.bpm, c.numerator, c.denominator });
     snapshot.lengthBeats = 1.0;
 
-    const auto midi = makeCaptureMidiFile (snapshot);
+    const auto midi = writeAndRead (snapshot);
     const auto* track = midi.getTrack (0);
     ASSERT_NE (track, nullptr);
     ASSERT_EQ (track->getNumEvents(), 3);
@@ -243,17 +104,85 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST (CaptureMidiFile, WithoutMarksTheLastTempoAndMetreAreWritten)
 {
-    CaptureSnapshot snapshot;
-    snapshot.events.push_back ({ noteOn (60), -0.5 });
+    auto snapshot = makeSnapshot ({ { noteOn (60), -0.5 } });
     snapshot.bpm = 60.0;
     snapshot.numerator = 3;
     snapshot.denominator = 4;
 
-    const auto midi = makeCaptureMidiFile (snapshot);
+    const auto midi = writeAndRead (snapshot);
     EXPECT_EQ (describe (midi.getTrack (0)),
                (std::vector<juce::String> { "0: ff 51 03 0f 42 40", "0: ff 58 04 03 02 01 60", "1: ff 2f 00" }));
     // A negative beat counts as 0; an empty length still ends one tick in.
     EXPECT_EQ (describe (midi.getTrack (1)),
                (std::vector<juce::String> { "0: 90 3c 64", "1: 80 3c 00", "1: ff 2f 00" }));
+}
+
+TEST (CaptureMidiFile, OnlyWhatTheFileCanHoldIsRecordedAndEveryReaderAgrees)
+{
+    ScopedTemporaryFolder temporaryFolder;
+    CaptureRecorder recorder;
+    FakePlayHead playHead;
+
+    // What a hardware keyboard, a damaged host buffer or a thru of system
+    // messages may put into the produced MIDI.
+    const std::vector<std::vector<juce::uint8>> produced {
+        { 0x90, 60, 100 }, { 0x9f, 0xff, 0x40 }, { 0x90, 0x80, 0x40 }, { 0x90 },       { 0xff },
+        { 0xf8 },          { 0xfe },             { 0xfa },             { 0xf1, 0x10 }, { 0xf2, 0, 0 },
+        { 0xc0 },          { 0xb0, 7, 100 },     { 0xf0, 0x7e, 0x01, 0xf7 },           { 0xf0, 0x01, 0x02 },
+        { 0xf0, 0x01, 0x90, 0x02, 0xf7 },        { 0xf7, 0x01, 0xf7 },                 { 0xe0, 0, 64 },
+    };
+    juce::MidiBuffer block;
+    for (const auto& bytes : produced)
+        block.addEvent (bytes.data(), (int) bytes.size(), 100);
+
+    recorder.startCapture();
+    recorder.recordCaptureBlock (block, 0, 512, 48000.0, &playHead);
+    ASSERT_TRUE (recorder.stopCapture());
+    EXPECT_EQ (recorder.getCaptureStatus().eventCount, 4);
+
+    juce::String error;
+    const auto file = recorder.exportCaptureToMidiFile (&error);
+    ASSERT_TRUE (file.existsAsFile()) << error;
+
+    SmfFile smf;
+    ASSERT_NO_THROW (smf = SmfDecoder (readBytes (file)).decode());
+    ASSERT_EQ (smf.tracks.size(), 2u);
+    const std::vector<SmfEvent> noteTrack { { 0, { 0x90, 60, 100 } },
+                                            { 0, { 0xb0, 7, 100 } },
+                                            { 0, { 0xf0, 0x7e, 0x01, 0xf7 } },
+                                            { 0, { 0xe0, 0, 64 } },
+                                            { 16, { 0x80, 60, 0 } },
+                                            { 16, { 0xff, 0x2f, 0x00 } } };
+    EXPECT_EQ (smf.tracks[1], noteTrack);
+
+    EXPECT_EQ (describe (readMidiFile (file).getTrack (1)),
+               (std::vector<juce::String> { "0: 90 3c 64", "0: b0 07 64", "0: f0 7e 01 f7", "0: e0 00 40",
+                                            "16: 80 3c 00", "16: ff 2f 00" }));
+
+    EXPECT_EQ (readWithMidicsv (file), (juce::StringArray { "0, 0, Header, 1, 2, 960",
+                                                            "1, 0, Start_track",
+                                                            "1, 0, Tempo, 500000",
+                                                            "1, 0, Time_signature, 4, 2, 1, 96",
+                                                            "1, 16, End_track",
+                                                            "2, 0, Start_track",
+                                                            "2, 0, Note_on_c, 0, 60, 100",
+                                                            "2, 0, Control_c, 0, 7, 100",
+                                                            "2, 0, System_exclusive, 3, 126, 1, 247",
+                                                            "2, 0, Pitch_bend_c, 0, 8192",
+                                                            "2, 16, Note_off_c, 0, 60, 0",
+                                                            "2, 16, End_track",
+                                                            "0, 0, End_of_file" }));
+}
+
+TEST (CaptureMidiFile, ASnapshotIsReadInPlaceUpToItsCount)
+{
+    // Events recorded after the snapshot was taken stay out of its file.
+    auto snapshot = makeSnapshot ({ { noteOn (60), 0.0 }, { noteOn (64), 0.5 }, { noteOff (60), 1.0 } });
+    snapshot.eventCount = 2;
+    snapshot.lengthBeats = 2.0;
+
+    EXPECT_EQ (describe (writeAndRead (snapshot).getTrack (1)),
+               (std::vector<juce::String> { "0: 90 3c 64", "480: 90 40 64", "1920: 80 3c 00", "1920: 80 40 00",
+                                            "1920: ff 2f 00" }));
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "CaptureTestSupport.h"
 
+#include "capture/PrivateExportFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -31,6 +33,7 @@ protected:
     juce::MidiFile exportAndRead() { return readMidiFile (exportFile()); }
 
     CaptureState state() const { return (CaptureState) recorder.getCaptureStatus().state; }
+    static juce::File exportFolder() { return getCaptureExportFolder(); }
     int eventCount() const { return recorder.getCaptureStatus().eventCount; }
 
     ScopedTemporaryFolder temporaryFolder;
@@ -239,6 +242,47 @@ TEST_F (CaptureRecorderTest, LongDenseRecordingKeepsEveryEventInOrder)
     }
 }
 
+TEST_F (CaptureRecorderTest, ACaptureKeepsNothingPastItsBoundAndSaysSo)
+{
+    std::vector<juce::uint8> sysex (60000, 0x11);
+    sysex.front() = 0xf0;
+    sysex.back() = 0xf7;
+    const auto sysexCost = (juce::int64) (sizeof (CapturedEvent) + sysex.size());
+    const auto fitting = (int) ((CaptureRecorder::maximumKeptBytes - (juce::int64) sizeof (CapturedEvent) - 3) / sysexCost);
+
+    recorder.startCapture();
+    play (makeBuffer ({ { noteOn (60), 0 } }));
+    for (int i = 0; i < fitting; ++i)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (sysex.data(), (int) sysex.size(), 10);
+        play (midi);
+    }
+    EXPECT_FALSE (recorder.getCaptureStatus().full);
+
+    juce::MidiBuffer oneMore;
+    oneMore.addEvent (sysex.data(), (int) sysex.size(), 10);
+    play (oneMore);
+    const auto lengthAtTheBound = recorder.getCaptureStatus().lengthSeconds;
+    play (makeBuffer ({ { noteOff (60), 0 } }));
+
+    const auto status = recorder.getCaptureStatus();
+    EXPECT_TRUE (status.full);
+    EXPECT_EQ (status.eventCount, 1 + fitting);
+    EXPECT_EQ (status.lengthSeconds, lengthAtTheBound);
+
+    ASSERT_TRUE (recorder.stopCapture());
+    const auto midi = exportAndRead();
+    const auto* track = midi.getTrack (1);
+    ASSERT_NE (track, nullptr);
+    // The held note still ends, at the end of what was kept.
+    ASSERT_EQ (track->getNumEvents(), 1 + fitting + 2);
+    EXPECT_TRUE (track->getEventPointer (1 + fitting)->message.isNoteOff());
+
+    recorder.startCapture();
+    EXPECT_FALSE (recorder.getCaptureStatus().full);
+}
+
 TEST_F (CaptureRecorderTest, RepeatedExportsReturnTheSameFileUntilReset)
 {
     recorder.startCapture();
@@ -246,7 +290,7 @@ TEST_F (CaptureRecorderTest, RepeatedExportsReturnTheSameFileUntilReset)
     ASSERT_TRUE (recorder.stopCapture());
 
     const auto first = exportFile();
-    EXPECT_EQ (first.getParentDirectory(), temporaryFolder.getFolder().getChildFile ("TrevantaCapturedMidi"));
+    EXPECT_EQ (first.getParentDirectory(), exportFolder());
     EXPECT_TRUE (first.getFileName().matchesWildcard ("Trevanta_Capture_????????_??????.mid", false))
         << first.getFileName();
     EXPECT_EQ (exportFile(), first);
@@ -265,8 +309,8 @@ TEST_F (CaptureRecorderTest, RepeatedExportsReturnTheSameFileUntilReset)
 TEST_F (CaptureRecorderTest, ExportsUnderTheSameSecondGetNumberedNames)
 {
     // This second's name and the next one's are taken, whenever the export runs.
-    const auto folder = temporaryFolder.getFolder().getChildFile ("TrevantaCapturedMidi");
-    folder.createDirectory();
+    const auto folder = exportFolder();
+    ASSERT_TRUE (folder.createDirectory());
     juce::StringArray expected;
     for (const auto time : { juce::Time::getCurrentTime(), juce::Time::getCurrentTime() + juce::RelativeTime (1.0) })
     {
@@ -283,7 +327,7 @@ TEST_F (CaptureRecorderTest, ExportsUnderTheSameSecondGetNumberedNames)
 
 TEST_F (CaptureRecorderTest, ExportFailsWhenTheFolderCannotBeCreated)
 {
-    const auto notAFolder = temporaryFolder.getFolder().getChildFile ("TrevantaCapturedMidi");
+    const auto notAFolder = exportFolder();
     ASSERT_TRUE (notAFolder.replaceWithText ("in the way"));
 
     recorder.startCapture();
@@ -294,23 +338,27 @@ TEST_F (CaptureRecorderTest, ExportFailsWhenTheFolderCannotBeCreated)
     EXPECT_EQ (recorder.exportCaptureToMidiFile (nullptr), juce::File());
 }
 
-TEST_F (CaptureRecorderTest, ExportFailsWhenTheFileCannotBeOpened)
+TEST_F (CaptureRecorderTest, APlantedLinkIsNeverFollowed)
 {
-    // This second's name and the next one's lead into a folder that does not exist.
-    const auto folder = temporaryFolder.getFolder().getChildFile ("TrevantaCapturedMidi");
-    folder.createDirectory();
+    // This second's name and the next one's are links to a place of another's choosing.
+    const auto folder = exportFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto elsewhere = temporaryFolder.getFolder().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    juce::StringArray expected;
     for (const auto time : { juce::Time::getCurrentTime(), juce::Time::getCurrentTime() + juce::RelativeTime (1.0) })
     {
-        const auto name = "Trevanta_Capture_" + time.formatted ("%Y%m%d_%H%M%S") + ".mid";
-        ASSERT_TRUE (temporaryFolder.getFolder().getChildFile ("missing/" + name).createSymbolicLink (
-            folder.getChildFile (name), true));
+        const auto name = "Trevanta_Capture_" + time.formatted ("%Y%m%d_%H%M%S");
+        ASSERT_TRUE (elsewhere.getChildFile (name + ".mid").createSymbolicLink (folder.getChildFile (name + ".mid"), true));
+        expected.add (name + "_2.mid");
     }
 
     recorder.startCapture();
     play (makeBuffer ({ { noteOn (60), 0 } }));
-    juce::String error;
-    EXPECT_EQ (recorder.exportCaptureToMidiFile (&error), juce::File());
-    EXPECT_EQ (error, "Could not open the temporary MIDI file for writing.");
+    const auto file = exportFile();
+    EXPECT_TRUE (expected.contains (file.getFileName())) << file.getFileName();
+    EXPECT_FALSE (file.isSymbolicLink());
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (CaptureRecorderTest, ExportReportsAWriteCutShort)
@@ -337,10 +385,8 @@ TEST_F (CaptureRecorderTest, ExportReportsAWriteCutShort)
 
     EXPECT_EQ (file, juce::File());
     EXPECT_EQ (error, "Failed to write the captured MIDI file.");
-    const auto written = temporaryFolder.getFolder().getChildFile ("TrevantaCapturedMidi").findChildFiles (
-        juce::File::findFiles, false, "*.mid");
-    ASSERT_EQ (written.size(), 1);
-    EXPECT_EQ (written[0].getSize(), 100);
+    // The part that was written is removed again.
+    EXPECT_EQ (exportFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 // Every transition of the recorder's state machine, from each state it can leave.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureMidiFile.h"
 #include "capture/CaptureRecorder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -92,13 +93,56 @@ inline std::vector<juce::uint8> readBytes (const juce::File& file)
 }
 
 // Read back without JUCE's invented note-offs, so that missing ones show.
-inline juce::MidiFile readMidiFile (const juce::File& file)
+inline juce::MidiFile readMidiFile (juce::InputStream& in)
 {
     juce::MidiFile midi;
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || ! midi.readFrom (in, false))
+    if (! midi.readFrom (in, false))
         return {};
     return midi;
+}
+
+inline juce::MidiFile readMidiFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() ? readMidiFile (in) : juce::MidiFile();
+}
+
+// A capture of the given messages at the given beats, as an export sees it.
+inline CaptureSnapshot makeSnapshot (const std::vector<std::pair<juce::MidiMessage, double>>& messages)
+{
+    auto events = std::make_shared<CapturedEventList>();
+    events->reserve ((int) messages.size());
+    for (const auto& [message, beat] : messages)
+        events->add (message.getRawData(), message.getRawDataSize(), beat);
+
+    CaptureSnapshot snapshot;
+    snapshot.events = events;
+    snapshot.eventCount = events->size();
+    return snapshot;
+}
+
+inline juce::MidiFile writeAndRead (const CaptureSnapshot& snapshot)
+{
+    juce::MemoryOutputStream bytes;
+    if (! writeCaptureMidiFile (snapshot, bytes))
+        return {};
+    juce::MemoryInputStream in (bytes.getData(), bytes.getDataSize(), false);
+    return readMidiFile (in);
+}
+
+// The file as Debian's midicsv reads it, one line per record; an independent
+// reader that JUCE's writer and reader never meet.
+inline juce::StringArray readWithMidicsv (const juce::File& file)
+{
+    juce::ChildProcess midicsv;
+    if (! midicsv.start (juce::StringArray { "midicsv", file.getFullPathName() },
+                         juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { "midicsv could not be started" };
+
+    const auto output = midicsv.readAllProcessOutput();
+    if (! midicsv.waitForProcessToFinish (30000) || midicsv.getExitCode() != 0)
+        return { "midicsv failed: " + output };
+    return juce::StringArray::fromLines (output.trimEnd());
 }
 
 // A track as "tick: bytes" lines, which read well in a failed comparison.

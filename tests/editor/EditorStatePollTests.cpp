@@ -60,6 +60,7 @@ TEST_F (EditorStatePollTest, FirstTickSendsOnlyTheCaptureStatus)
     EXPECT_TRUE (payload["state"].equalsWithSameType (0));
     EXPECT_TRUE (payload["eventCount"].equalsWithSameType (0));
     EXPECT_TRUE (payload["lengthSeconds"].equalsWithSameType (0.0));
+    EXPECT_TRUE (payload["full"].equalsWithSameType (false));
 
     host.events.clear();
     poll->tick();

@@ -2,7 +2,10 @@
 
 #include "update/TestVersionServer.h"
 
+#include <algorithm>
 #include <limits>
+
+#include <unistd.h>
 
 namespace
 {
@@ -371,6 +374,57 @@ TEST_F (BridgeTest, CaptureFunctionsDriveTheRecorderAndAnEmptyCaptureCannotBeDra
     EXPECT_EQ (callAndComplete ("beginMidiDrag"), juce::var (false));
     dispatchPendingMessages();
     EXPECT_TRUE (host.drags.empty());
+}
+
+TEST_F (BridgeTest, ADragExportsTheCaptureOnceAndAResetOrANewCaptureRemovesIt)
+{
+    processor->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> audio (2, 512);
+    const auto playANote = [this, &audio]
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 300);
+        processor->processBlock (audio, midi);
+
+        // Past the buffer window, so that the voiced notes have come out.
+        for (int block = 0; block < 12; ++block)
+        {
+            midi.clear();
+            processor->processBlock (audio, midi);
+        }
+    };
+
+    for (const auto* clearing : { "resetMidiCapture", "startMidiCapture" })
+    {
+        ASSERT_EQ (callAndComplete ("startMidiCapture"), juce::var (true));
+        playANote();
+        ASSERT_EQ (callAndComplete ("stopMidiCapture"), juce::var (true));
+
+        host.drags.clear();
+        ASSERT_EQ (callAndComplete ("beginMidiDrag"), juce::var (true));
+        EXPECT_TRUE (host.drags.empty()) << "the drag starts after the page's handler has returned";
+        dispatchPendingMessages();
+        ASSERT_EQ (host.drags.size(), 1u);
+        const auto file = host.drags[0];
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (file.getParentDirectory().getFileName(), "TrevantaCapturedMidi-" + juce::String (::geteuid()));
+
+        juce::MidiFile midi;
+        juce::FileInputStream in (file);
+        ASSERT_TRUE (in.openedOk() && midi.readFrom (in, false));
+        ASSERT_EQ (midi.getNumTracks(), 2);
+        const auto* track = midi.getTrack (1);
+        EXPECT_TRUE (std::any_of (track->begin(), track->end(), [] (const auto* e) { return e->message.isNoteOn(); }));
+
+        ASSERT_EQ (callAndComplete ("beginMidiDrag"), juce::var (true));
+        dispatchPendingMessages();
+        ASSERT_EQ (host.drags.size(), 2u);
+        EXPECT_EQ (host.drags[1], file) << "a second drag reuses the file";
+
+        EXPECT_EQ (callAndComplete (clearing), juce::var (true));
+        EXPECT_FALSE (file.exists()) << clearing;
+    }
 }
 
 TEST_F (BridgeTest, TheDeviceDialogIsTheHostsToShow)

@@ -203,5 +203,5 @@ TEST_F (RenderToolTest, ExplainsItselfOnRequest)
 
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.output.startsWith ("usage: trevanta-render"));
-    EXPECT_TRUE (run.output.contains ("HOME"));
+    EXPECT_TRUE (run.output.contains ("temporary folder"));
 }

@@ -5,26 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
-// Each test gets its own empty home folder, and with it its own application
-// folder, so that no test sees the files of another or of the real user.
+// Each test gets its own empty home folder, and in it the application folder
+// it hands to the processors it makes, so that no test sees the files of
+// another or of the real user.
 class FreshHomeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        previousHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("state-test-home", {});
         ASSERT_TRUE (home.createDirectory());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
-    void TearDown() override
-    {
-        setenv ("HOME", previousHome.c_str(), 1);
-        home.deleteRecursively();
-    }
+    void TearDown() override { home.deleteRecursively(); }
 
     juce::File applicationFolder() const { return home.getChildFile (".config/Trevanta"); }
     juce::File presetsFolder() const { return applicationFolder().getChildFile ("Presets"); }
@@ -32,7 +26,4 @@ protected:
     juce::StringArray listFilesInHome() const { return listFilesBelow (home); }
 
     juce::File home;
-
-private:
-    std::string previousHome;
 };

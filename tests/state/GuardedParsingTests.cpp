@@ -104,3 +104,23 @@ TEST (GuardedParsing, RefusesJsonNumbersTooLongToRead)
     EXPECT_TRUE (parseGuardedJson ("{\"version\": -99999999999999999999}").isVoid());
     EXPECT_EQ (parseGuardedJson ("[\"12345678901234567890\"]")[0].toString(), "12345678901234567890");
 }
+
+TEST (GuardedParsing, TextAfterAProcessingInstructionInsideAnElementIsRead)
+{
+    // JUCE's reader stepped over the instruction, found text, went back to
+    // the instruction and stepped over it again, for ever.
+    const auto xml = parseGuardedXml ("<a><?pi x?>text<b/></a>");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getAllSubText(), "text");
+    EXPECT_NE (xml->getChildByName ("b"), nullptr);
+
+    EXPECT_EQ (parseGuardedXml ("<a>text<?pi x</a>"), nullptr);
+
+    // A host state block found by fuzzing, on which a host froze.
+    juce::MemoryOutputStream stateBlock;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (
+        stateBlock,
+        "PFRyZXZhbnRhU3RhdGUgemVQZXJjZW50PSIxMDAiIFRoZW1lSXNMaWdodD0iMCIgUGVyZm9ybWFuY2VNb2RlPSIwIj48TWlkaUxpbmsgY2M9IjczIiBwYXIuYW09Ijw/b2NiImVvcmZ1Zj48TWlkaUxpbmsgY2M9IjEiIHBhcmFtPSJzdHlsZSIxMDAiIFRoZW1lSXNMaWdodD0iMCIgUGVyZm9ybWFuY2VNb2RlPSIwbyI+PE1pZGlMaW5rIGNjPSI3MyIgcGFyYW09ImIiZS9yZnU8P29jb2RlZj48TWlkaUxpbmluc3BkZSBsaXQiIHBhcj8+YSA/bT0ic3R5bGUiLz48L0RyZXZhbnRhU3Q+YXRlPg=="));
+    ASSERT_EQ (stateBlock.getDataSize(), 277u);
+    parseGuardedXml (stateBlock.toString());
+}

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         FreshHomeTest::SetUp();
-        processor = std::make_unique<TrevantaAudioProcessor>();
+        processor = std::make_unique<TrevantaAudioProcessor> (applicationFolder());
         processor->prepareToPlay (48000.0, 512);
         session = std::make_unique<MidiLearnSession> (processor->midiLearn);
     }

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         FreshHomeTest::SetUp();
-        processor = std::make_unique<TrevantaAudioProcessor>();
+        processor = std::make_unique<TrevantaAudioProcessor> (applicationFolder());
     }
 
     PresetLibrary& library() const { return processor->presetLibrary; }
@@ -131,9 +131,12 @@ TEST_F (PresetExchangeTest, BundleImportWritesValidEntriesUnderFreeCleanNames)
     const auto chosen = writeChosenFile ("bundle.json", bundleJson (entries, "SomethingElse"));
 
     const auto events = PresetExchange::importPresetBundle (library(), chosen);
-    ASSERT_EQ (events.size(), 1u);
+    ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0].name, "presetListChanged");
     EXPECT_EQ (events[0].payload.getArray()->size(), 7);
+    EXPECT_EQ (events[1].name, "presetsSkipped");
+    EXPECT_EQ (events[1].payload, juce::var (juce::Array<juce::var> { "Imported Preset 2", "No xml", "Blank", "Other root",
+                                                                      "Not xml", "Deep", "Lower case" }));
 
     juce::StringArray expected { "Pad_ Warm.xml", "Imported Preset 5.xml", "Imported Preset 8.xml", ".._.._escape.xml",
                                  "~.xml", juce::String::repeatedString ("L", 120) + ".xml", "42.xml" };

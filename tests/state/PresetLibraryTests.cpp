@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         FreshHomeTest::SetUp();
-        processor = std::make_unique<TrevantaAudioProcessor>();
+        processor = std::make_unique<TrevantaAudioProcessor> (applicationFolder());
         session = std::make_unique<PresetSession> (processor->presetLibrary);
     }
 
@@ -105,7 +105,7 @@ TEST_F (PresetLibraryTest, AFolderHoldingAnyFileGetsNoFactoryPresets)
     presetsFolder().createDirectory();
     presetsFolder().getChildFile ("notes.txt").replaceWithText ("mine");
 
-    TrevantaAudioProcessor second;
+    TrevantaAudioProcessor second (applicationFolder());
     EXPECT_EQ (listFilesInHome(), juce::StringArray { ".config/Trevanta/Presets/notes.txt" });
     EXPECT_TRUE (second.presetLibrary.listPresets().isEmpty());
 }
@@ -115,7 +115,7 @@ TEST_F (PresetLibraryTest, DefaultPresetIsAppliedAtConstructionAsAPreset)
     applicationFolder().getChildFile ("default.xml")
         .replaceWithText ("<TrevantaState bypass=\"1\" insplit=\"0.25\" KeyboardVisible=\"0\"><MidiLink cc=\"3\" param=\"style\"/></TrevantaState>");
 
-    TrevantaAudioProcessor second;
+    TrevantaAudioProcessor second (applicationFolder());
     const auto& p = second.getParameterSet();
     EXPECT_EQ (p.inputSplit->get(), 32);
     EXPECT_FALSE (p.bypass->get());
@@ -173,16 +173,27 @@ TEST_F (PresetLibraryTest, FailedOperationsReturnFalseWithoutEventsOrChanges)
     EXPECT_EQ (listFilesInHome(), filesBefore);
 }
 
-TEST_F (PresetLibraryTest, AFileThatIsNoPresetStillLoadsAsNoChange)
+TEST_F (PresetLibraryTest, AFileTheReaderRefusesIsReportedAsNotLoaded)
 {
-    presetsFolder().getChildFile ("Broken.xml").replaceWithText ("this is not xml");
+    const std::pair<const char*, std::string> damaged[] = {
+        { "not xml", "this is not xml" },
+        { "not UTF-8", "<TrevantaState insplit=\"0.9\" note=\"\xc3\x28\"/>" },
+        { "sequence cut short by text", "<TrevantaState insplit=\"0.9\" note=\"\xe2\x82x\"/>" },
+        { "another root", "<Other insplit=\"0.9\"/>" },
+    };
     setPlain ("insplit", 40.0f);
 
-    const auto loaded = session->loadPreset ("Broken");
-    EXPECT_TRUE (loaded.succeeded);
-    EXPECT_EQ (eventNames (loaded.events), juce::StringArray { "currentPresetChanged" });
-    EXPECT_EQ (session->getCurrentPreset(), "Broken");
-    EXPECT_EQ (plainOf ("insplit"), 40.0f);
+    for (const auto& [what, bytes] : damaged)
+    {
+        ASSERT_TRUE (presetsFolder().getChildFile ("Broken.xml").replaceWithData (bytes.data(), bytes.size()));
+
+        const auto loaded = session->loadPreset ("Broken");
+        EXPECT_FALSE (loaded.succeeded) << what;
+        EXPECT_TRUE (loaded.events.empty()) << what;
+        EXPECT_FALSE (session->setDefaultPreset ("Broken").succeeded) << what;
+        EXPECT_EQ (session->getCurrentPreset(), "Piano Chords") << what;
+        EXPECT_EQ (plainOf ("insplit"), 40.0f) << what;
+    }
 }
 
 TEST_F (PresetLibraryTest, DeleteRemovesReadOnlyPresetsAndKeepsTheCurrentName)
@@ -220,7 +231,7 @@ TEST_F (PresetLibraryTest, SetDefaultWritesTheStateAfterThePresetWasApplied)
     ASSERT_NE (xml->getChildByName ("MidiLink"), nullptr);
     EXPECT_EQ (xml->getChildByName ("MidiLink")->getStringAttribute ("param"), "mode");
 
-    TrevantaAudioProcessor next;
+    TrevantaAudioProcessor next (applicationFolder());
     EXPECT_EQ (next.getParameterSet().inputSplit->get(), 32);
     EXPECT_NE (next.learnedParameters[5].load(), nullptr);
 }

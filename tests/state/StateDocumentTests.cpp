@@ -1,5 +1,7 @@
 #include "FreshHome.h"
 
+#include "state/GuardedParsing.h"
+
 #include <cstring>
 
 namespace
@@ -34,7 +36,7 @@ protected:
     void SetUp() override
     {
         FreshHomeTest::SetUp();
-        processor = std::make_unique<TrevantaAudioProcessor>();
+        processor = std::make_unique<TrevantaAudioProcessor> (applicationFolder());
     }
 
     juce::RangedAudioParameter& parameter (const char* id) const
@@ -121,7 +123,7 @@ TEST_F (StateDocumentTest, HostStateRoundTripReproducesEveryValueBitForBit)
         ui.lowestVisibleKeyOutput = random.nextInt ({ -1000, 1000 });
         ui.themeIsLight = random.nextBool();
         ui.performanceMode = random.nextBool();
-        MidiLearn::Assignments assignments { { 300, "nothing" } };
+        MidiLearn::Assignments assignments { { 127, "nothing" } };
         for (int i = 0; i < 5; ++i)
             assignments[random.nextInt (128)] = documentOrder[random.nextInt (18)];
         processor->midiLearn.replaceMidiLearnMap (assignments);
@@ -255,7 +257,7 @@ TEST_F (StateDocumentTest, UnreadableDocumentsChangeNothingButStillCount)
     for (const auto& text : cases)
     {
         const int before = doc().stateLoadCounter;
-        doc().applyStateDocument (text);
+        EXPECT_FALSE (doc().applyStateDocument (text));
 
         EXPECT_EQ (doc().stateLoadCounter, before + 1);
         EXPECT_EQ (plainOf ("insplit"), 114.0f) << text.substring (0, 60);
@@ -393,20 +395,41 @@ TEST_F (StateDocumentTest, MidiLinksReplaceEveryAssignment)
                                             "<MidiLink cc=\"9\" param=\"nothing\"/>"
                                             "<MidiLink cc=\"10\"/>"));
 
-    const MidiLearn::Assignments expected { { -2, "bypass" }, { 0, "expand" }, { 7, "mode" },
-                                            { 9, "nothing" }, { 10, "" },      { 300, "bypass" } };
+    // Links to numbers no controller has are not read.
+    const MidiLearn::Assignments expected { { 0, "expand" }, { 7, "mode" }, { 9, "nothing" }, { 10, "" } };
     EXPECT_EQ (learn.getMidiLearnMap(), expected);
     EXPECT_EQ (processor->learnedParameters[7].load(), &parameter ("mode"));
     EXPECT_EQ (processor->learnedParameters[0].load(), &parameter ("expand"));
     EXPECT_EQ (processor->learnedParameters[9].load(), nullptr);
     EXPECT_EQ (processor->learnedParameters[10].load(), nullptr);
 
-    // Inert entries travel on.
+    // Inert entries of controllers travel on.
     const auto xml = juce::parseXML (doc().createStateDocument());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 6);
-    EXPECT_EQ (xml->getChildElement (0)->getIntAttribute ("cc"), -2);
-    EXPECT_EQ (xml->getChildElement (5)->getIntAttribute ("cc"), 300);
+    EXPECT_EQ (xml->getNumChildElements(), 4);
+    EXPECT_EQ (xml->getChildElement (0)->getIntAttribute ("cc"), 0);
+    EXPECT_EQ (xml->getChildElement (3)->getIntAttribute ("cc"), 10);
+}
+
+TEST_F (StateDocumentTest, TheWriterNeverProducesADocumentTheReaderRefuses)
+{
+    // An earlier document full of links to numbers no controller has, one
+    // short of the reader's limit on start tags.
+    juce::String links;
+    for (int n = 0; n < maximumXmlStartTags - 1; ++n)
+        links << "<MidiLink cc=\"" << 200 + n << "\" param=\"style\"/>";
+    ASSERT_TRUE (doc().applyStateDocument (document ("insplit=\"0.25\"", links)));
+    const auto insplit = valueOf ("insplit");
+
+    // Every controller learned, then the state saved and restored.
+    for (int controller = 0; controller < MidiLearn::numControllers; ++controller)
+        processor->midiLearn.setControllerAssignment (controller, "style");
+    const auto saved = doc().createStateDocument();
+    setPlain ("insplit", 100.0f);
+
+    EXPECT_TRUE (doc().applyStateDocument (saved));
+    EXPECT_EQ (valueOf ("insplit"), insplit);
+    EXPECT_EQ (processor->midiLearn.getMidiLearnMap().size(), (size_t) MidiLearn::numControllers);
 }
 
 TEST_F (StateDocumentTest, PerformanceModeFromAStateKeepsThePageKeyboardOutOfTheStream)

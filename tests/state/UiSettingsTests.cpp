@@ -37,12 +37,12 @@ using UiSettingsTest = FreshHomeTest;
 
 TEST_F (UiSettingsTest, FileLivesInTheApplicationFolder)
 {
-    EXPECT_EQ (UiSettings().uiStateFile, applicationFolder().getChildFile ("uiState.xml"));
+    EXPECT_EQ (UiSettings (applicationFolder()).uiStateFile, applicationFolder().getChildFile ("uiState.xml"));
 }
 
 TEST_F (UiSettingsTest, WithoutAFileTheDefaultsHold)
 {
-    TrevantaAudioProcessor processor;
+    TrevantaAudioProcessor processor (applicationFolder());
     expectSettings (processor.uiSettings, defaults, "no file");
     EXPECT_FALSE (processor.uiSettings.uiStateFile.exists());
 }
@@ -70,7 +70,7 @@ TEST_F (UiSettingsTest, MissingAttributesTakeTheirDefaultsAndForeignFilesChangeN
 
     for (const auto& c : cases)
     {
-        UiSettings ui;
+        UiSettings ui (applicationFolder());
         alter (ui);
         ASSERT_TRUE (ui.uiStateFile.getParentDirectory().createDirectory());
         ASSERT_TRUE (ui.uiStateFile.replaceWithText (c.text));
@@ -82,7 +82,7 @@ TEST_F (UiSettingsTest, MissingAttributesTakeTheirDefaultsAndForeignFilesChangeN
 
 TEST_F (UiSettingsTest, SaveWritesAllSixSettingsThatLoadReadsBack)
 {
-    UiSettings saved;
+    UiSettings saved (applicationFolder());
     ASSERT_TRUE (saved.uiStateFile.getParentDirectory().createDirectory());
     alter (saved);
     saved.saveUiState();
@@ -102,7 +102,7 @@ TEST_F (UiSettingsTest, SaveWritesAllSixSettingsThatLoadReadsBack)
     EXPECT_EQ (xml->getStringAttribute ("KeyboardVisible"), "0");
     EXPECT_EQ (xml->getStringAttribute ("ThemeIsLight"), "1");
 
-    UiSettings loaded;
+    UiSettings loaded (applicationFolder());
     loaded.loadUiState();
     expectSettings (loaded, altered, "loaded");
 }
@@ -113,6 +113,6 @@ TEST_F (UiSettingsTest, ProcessorReadsTheFileAfterTheDefaultPreset)
     applicationFolder().getChildFile ("uiState.xml").replaceWithText ("<UIState ThemeIsLight=\"1\" WindowSizePercent=\"150\"/>");
     applicationFolder().getChildFile ("default.xml").replaceWithText ("<TrevantaState KeyboardVisible=\"0\" WindowSizePercent=\"80\"/>");
 
-    TrevantaAudioProcessor processor;
+    TrevantaAudioProcessor processor (applicationFolder());
     expectSettings (processor.uiSettings, { true, 48, 48, 150, true, false }, "constructed");
 }
