@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/PageHost.h"
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "state/MidiLearnSession.h"
 #include "state/PresetSession.h"
 #include "update/UpdateChecker.h"

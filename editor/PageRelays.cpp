@@ -1,6 +1,6 @@
 #include "editor/PageRelays.h"
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 namespace
 {

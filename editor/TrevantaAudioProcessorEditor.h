@@ -4,7 +4,7 @@
 #include "editor/PageBridge.h"
 #include "editor/PageHost.h"
 #include "editor/PageRelays.h"
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

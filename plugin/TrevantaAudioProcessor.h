@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ParameterSet.h"
-#include "VoicingEngine.h"
 #include "capture/CaptureRecorder.h"
+#include "engine/ParameterSet.h"
+#include "engine/VoicingEngine.h"
 #include "state/MidiLearn.h"
 #include "state/PresetLibrary.h"
 #include "state/StateDocument.h"
