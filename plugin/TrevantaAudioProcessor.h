@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureRecorder.h"
+#include "editor/EditedProcessor.h"
 #include "engine/ParameterSet.h"
 #include "engine/VoicingEngine.h"
 #include "state/MidiLearn.h"
@@ -13,7 +14,7 @@
 #include <array>
 #include <atomic>
 
-class TrevantaAudioProcessor : public juce::AudioProcessor
+class TrevantaAudioProcessor : public juce::AudioProcessor, public EditedProcessor
 {
 public:
     TrevantaAudioProcessor();
@@ -40,12 +41,22 @@ public:
 
     const TrevantaParameters& getParameterSet() const { return parameters; }
 
-    juce::Array<int> getHeldInputNotes() const { return engine.getHeldInputNotes(); }
-    juce::Array<int> getHeldOutputNotes() const { return engine.getHeldOutputNotes(); }
+    juce::Array<int> getHeldInputNotes() const override { return engine.getHeldInputNotes(); }
+    juce::Array<int> getHeldOutputNotes() const override { return engine.getHeldOutputNotes(); }
 
     // Fires the all-notes-off burst in the next block even while "panic" is
     // already on, so every press of the page's panic button silences the output.
-    void requestPanic();
+    void requestPanic() override;
+
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+    UiSettings& getUiSettings() noexcept override { return uiSettings; }
+    PresetLibrary& getPresetLibrary() noexcept override { return presetLibrary; }
+    MidiLearn& getMidiLearn() noexcept override { return midiLearn; }
+    int getStateLoadCounter() const noexcept override { return stateDocument.stateLoadCounter.load(); }
+    juce::MidiKeyboardState& getPageKeyboard (bool input) noexcept override
+    {
+        return input ? inputKeyboardState : outputKeyboardState;
+    }
 
     juce::MidiKeyboardState inputKeyboardState;
     juce::MidiKeyboardState outputKeyboardState;
@@ -64,7 +75,7 @@ public:
     const VoicingEngine& getEngine() const { return engine; }
 
     // The editor arms, stops, resets and exports the capture through this.
-    CaptureRecorder& getCaptureRecorder() noexcept { return captureRecorder; }
+    CaptureRecorder& getCaptureRecorder() noexcept override { return captureRecorder; }
 
 private:
     struct BlockSettings

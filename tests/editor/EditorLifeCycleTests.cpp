@@ -1,4 +1,5 @@
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "support/PageScripts.h"
 
 #include <gtest/gtest.h>
