@@ -2,6 +2,7 @@
 // from the editor's creation to the page's first paint, and to the moment
 // the page had bound its controls. Needs an X display (run it under xvfb-run).
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "support/PageScripts.h"
 #include "support/WebEngineProcess.h"
 #include "update/UpdateChecker.h"

@@ -1,4 +1,4 @@
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

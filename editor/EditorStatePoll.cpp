@@ -3,8 +3,8 @@
 #include "editor/PagePayload.h"
 #include "engine/ChordNaming.h"
 
-EditorStatePoll::EditorStatePoll (TrevantaAudioProcessor& p, PageBridge& b, PageHost& h)
-    : processor (p), bridge (b), host (h), lastSeenStateLoadCounter (p.stateDocument.stateLoadCounter.load())
+EditorStatePoll::EditorStatePoll (EditedProcessor& p, PageBridge& b, PageHost& h)
+    : processor (p), bridge (b), host (h), lastSeenStateLoadCounter (p.getStateLoadCounter())
 {
     lastInputNotes.ensureStorageAllocated (16);
     lastOutputNotes.ensureStorageAllocated (16);
@@ -21,7 +21,7 @@ void EditorStatePoll::tick()
 
 void EditorStatePoll::checkStateLoad()
 {
-    const int counter = processor.stateDocument.stateLoadCounter.load();
+    const int counter = processor.getStateLoadCounter();
     if (counter == lastSeenStateLoadCounter)
         return;
 

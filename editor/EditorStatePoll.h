@@ -9,7 +9,7 @@
 class EditorStatePoll
 {
 public:
-    EditorStatePoll (TrevantaAudioProcessor& processor, PageBridge& bridge, PageHost& host);
+    EditorStatePoll (EditedProcessor& processor, PageBridge& bridge, PageHost& host);
 
     void tick();
 
@@ -20,7 +20,7 @@ private:
     void checkCapture();
     void checkUpdateNotification();
 
-    TrevantaAudioProcessor& processor;
+    EditedProcessor& processor;
     PageBridge& bridge;
     PageHost& host;
 

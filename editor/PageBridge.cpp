@@ -25,8 +25,8 @@ int toInt (const juce::var& value)
 }
 } // namespace
 
-PageBridge::PageBridge (TrevantaAudioProcessor& p, PageHost& h, bool standalone, juce::String server)
-    : presetSession (p.presetLibrary), midiLearnSession (p.midiLearn), processor (p), host (h),
+PageBridge::PageBridge (EditedProcessor& p, PageHost& h, bool standalone, juce::String server)
+    : presetSession (p.getPresetLibrary()), midiLearnSession (p.getMidiLearn()), processor (p), host (h),
       isStandalone (standalone), updateChecker (std::move (server))
 {
     addFunctions();
@@ -67,7 +67,7 @@ void PageBridge::addUiSetting (const char* name, std::function<void (const juce:
                  return complete (false);
 
              store (args[0]);
-             processor.uiSettings.saveUiState();
+             processor.getUiSettings().saveUiState();
              complete (true);
          });
 }
@@ -81,7 +81,7 @@ void PageBridge::openImportDialog (const juce::String& title, const juce::String
                                if (bridge == nullptr || chosen == juce::File())
                                    return;
 
-                               bridge->emit (import (bridge->processor.presetLibrary, chosen));
+                               bridge->emit (import (bridge->processor.getPresetLibrary(), chosen));
                            });
 }
 
@@ -109,7 +109,7 @@ void PageBridge::startAutomaticUpdateCheck()
 
 juce::var PageBridge::getUIState() const
 {
-    const auto& ui = processor.uiSettings;
+    const auto& ui = processor.getUiSettings();
     return makePayloadObject ({ { "themeIsLight", ui.themeIsLight.load() },
                                 { "keyboardVisible", ui.keyboardVisible.load() },
                                 { "lowestVisibleKey", ui.lowestVisibleKey.load() },
@@ -157,7 +157,8 @@ void PageBridge::addFunctions()
              if (args.isEmpty())
                  return complete (false);
 
-             const auto presetFile = PresetExchange::findExportablePreset (processor.presetLibrary, args[0].toString());
+             const auto presetFile =
+                 PresetExchange::findExportablePreset (processor.getPresetLibrary(), args[0].toString());
              if (presetFile == juce::File())
                  return complete (false);
 
@@ -180,8 +181,8 @@ void PageBridge::addFunctions()
     add ("exportPresetBundle",
          [this] (Args args, Completion complete)
          {
-             auto bundle =
-                 PresetExchange::createPresetBundle (processor.presetLibrary, args.isEmpty() ? juce::var() : args[0]);
+             auto bundle = PresetExchange::createPresetBundle (processor.getPresetLibrary(),
+                                                               args.isEmpty() ? juce::var() : args[0]);
              if (! bundle.has_value())
                  return complete (false);
 
@@ -247,7 +248,7 @@ void PageBridge::addFunctions()
 
     add ("showAudioMidiSettings", [this] (Args, Completion complete) { complete (host.showAudioMidiSettings()); });
 
-    auto& ui = processor.uiSettings;
+    auto& ui = processor.getUiSettings();
     addUiSetting ("saveTheme", [&ui] (const juce::var& v) { ui.themeIsLight = (bool) v; });
     addUiSetting ("saveScrollInput", [&ui] (const juce::var& v) { ui.lowestVisibleKey = toInt (v); });
 
@@ -257,7 +258,7 @@ void PageBridge::addFunctions()
              if (args.size() < 3)
                  return complete (false);
 
-             auto& keyboard = (bool) args[0] ? processor.inputKeyboardState : processor.outputKeyboardState;
+             auto& keyboard = processor.getPageKeyboard ((bool) args[0]);
              // JUCE turns the velocity into a MIDI byte unchecked; out-of-range numbers would overflow.
              const auto velocity = (float) (double) args[2];
              keyboard.noteOn (1, toInt (args[1]), std::isnan (velocity) ? 0.0f : juce::jlimit (0.0f, 1.0f, velocity));
@@ -270,7 +271,7 @@ void PageBridge::addFunctions()
              if (args.size() < 2)
                  return complete (false);
 
-             auto& keyboard = (bool) args[0] ? processor.inputKeyboardState : processor.outputKeyboardState;
+             auto& keyboard = processor.getPageKeyboard ((bool) args[0]);
              keyboard.noteOff (1, toInt (args[1]), 0.0f);
              complete (true);
          });

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editor/EditedProcessor.h"
 #include "editor/PageHost.h"
-#include "engine/TrevantaAudioProcessor.h"
 #include "state/MidiLearnSession.h"
 #include "state/PresetSession.h"
 #include "update/UpdateChecker.h"
@@ -26,7 +26,7 @@ public:
         NativeFunction body;
     };
 
-    PageBridge (TrevantaAudioProcessor& processor, PageHost& host, bool isStandalone,
+    PageBridge (EditedProcessor& processor, PageHost& host, bool isStandalone,
                 juce::String updateServer = defaultUpdateServer);
 
     // In the order the web view registers them.
@@ -54,7 +54,7 @@ private:
     void openImportDialog (const juce::String& title, const juce::String& pattern,
                            PageEvents (*import) (const PresetLibrary&, const juce::File&));
 
-    TrevantaAudioProcessor& processor;
+    EditedProcessor& processor;
     PageHost& host;
     const bool isStandalone;
     std::vector<Function> functions;

@@ -1,61 +1,28 @@
 #include "editor/PageRelays.h"
 
-#include "engine/TrevantaAudioProcessor.h"
-
-namespace
-{
-enum class RelayKind
-{
-    slider,
-    toggle,
-    comboBox
-};
-
-struct RelayDefinition
-{
-    RelayKind kind;
-    const char* relayName;
-    const char* parameterId;
-};
-
-constexpr RelayDefinition relayDefinitions[] = {
-    { RelayKind::slider, "insplit", "insplit" },
-    { RelayKind::slider, "intrans", "intrans" },
-    { RelayKind::slider, "ksstart", "ksstart" },
-    { RelayKind::slider, "regsplit", "regsplit" },
-    { RelayKind::toggle, "ininvert", "ininvert" },
-    { RelayKind::comboBox, "style", "style" },
-    { RelayKind::comboBox, "mode", "mode" },
-    { RelayKind::slider, "buffer", "buffer" },
-    { RelayKind::toggle, "expand", "expand" },
-    { RelayKind::toggle, "bypass", "bypass" },
-    { RelayKind::slider, "maxlow", "maxlow" },
-    { RelayKind::slider, "maxhigh", "maxhigh" },
-    { RelayKind::slider, "lowlimit", "lownote" },
-    { RelayKind::slider, "highlimit", "highnote" },
-    { RelayKind::toggle, "limitrange", "limrange" },
-    { RelayKind::comboBox, "quantizeroot", "qroot" },
-    { RelayKind::comboBox, "quantizescale", "qscale" },
-};
-} // namespace
+#include "engine/ParameterTable.h"
 
 PageRelays::PageRelays()
 {
-    relays.reserve (std::size (relayDefinitions));
-    for (const auto& definition : relayDefinitions)
+    for (const auto& row : parameterTable)
     {
-        switch (definition.kind)
+        if (row.relayName == nullptr)
+            continue;
+
+        switch (row.kind)
         {
-            case RelayKind::slider:
-                relays.emplace_back (std::make_unique<juce::WebSliderRelay> (definition.relayName));
+            case ParameterKind::toggle:
+                relays.emplace_back (std::make_unique<juce::WebToggleButtonRelay> (row.relayName));
                 break;
-            case RelayKind::toggle:
-                relays.emplace_back (std::make_unique<juce::WebToggleButtonRelay> (definition.relayName));
+            case ParameterKind::choice:
+                relays.emplace_back (std::make_unique<juce::WebComboBoxRelay> (row.relayName));
                 break;
-            case RelayKind::comboBox:
-                relays.emplace_back (std::make_unique<juce::WebComboBoxRelay> (definition.relayName));
+            case ParameterKind::integer:
+            case ParameterKind::decimal:
+                relays.emplace_back (std::make_unique<juce::WebSliderRelay> (row.relayName));
                 break;
         }
+        relayParameterIds.push_back (row.id);
     }
 }
 
@@ -67,12 +34,12 @@ juce::WebBrowserComponent::Options PageRelays::addTo (juce::WebBrowserComponent:
     return options;
 }
 
-std::vector<PageRelays::Attachment> PageRelays::attach (TrevantaAudioProcessor& processor)
+std::vector<PageRelays::Attachment> PageRelays::attach (const MidiLearn& parameters)
 {
     std::vector<Attachment> attachments;
     for (size_t i = 0; i < relays.size(); ++i)
     {
-        auto* parameter = processor.midiLearn.findParameterById (relayDefinitions[i].parameterId);
+        auto* parameter = parameters.findParameterById (relayParameterIds[i]);
         if (parameter == nullptr)
             continue;
 

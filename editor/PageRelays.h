@@ -1,16 +1,16 @@
 #pragma once
 
+#include "state/MidiLearn.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <variant>
 #include <vector>
 
-class TrevantaAudioProcessor;
-
-// The native ends of the page's seventeen parameter controls. The page knows a
-// control by its relay name, which for five controls differs from the ID of
-// the parameter it moves; this is the one place that maps them.
+// The native ends of the page's parameter controls, one for each parameter the
+// table gives a relay name. The page knows a control by that name, which for
+// five controls differs from the ID of the parameter it moves.
 class PageRelays
 {
 public:
@@ -25,13 +25,14 @@ public:
 
     // Binds each relay whose parameter the processor has, in the relays' order;
     // the attachments must go before the web view does.
-    std::vector<Attachment> attach (TrevantaAudioProcessor& processor);
+    std::vector<Attachment> attach (const MidiLearn& parameters);
 
 private:
     using Relay = std::variant<std::unique_ptr<juce::WebSliderRelay>, std::unique_ptr<juce::WebToggleButtonRelay>,
                                std::unique_ptr<juce::WebComboBoxRelay>>;
 
     std::vector<Relay> relays;
+    std::vector<const char*> relayParameterIds;
 
     JUCE_DECLARE_NON_COPYABLE (PageRelays)
 };

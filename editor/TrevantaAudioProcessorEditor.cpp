@@ -58,17 +58,18 @@ const bool webEngineChildEndsWithParent = []
 } // namespace
 #endif
 
-TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (TrevantaAudioProcessor& p, juce::String updateServer)
-    : juce::AudioProcessorEditor (p), processor (p), bridge (p, *this, isStandalone(), std::move (updateServer)),
-      webView (createWebViewOptions()), attachments (relays.attach (p)), statePoll (p, bridge, *this)
+TrevantaAudioProcessorEditor::TrevantaAudioProcessorEditor (EditedProcessor& p, juce::String updateServer)
+    : juce::AudioProcessorEditor (p.getAudioProcessor()), processor (p),
+      bridge (p, *this, isStandalone(), std::move (updateServer)), webView (createWebViewOptions()),
+      attachments (relays.attach (p.getMidiLearn())), statePoll (p, bridge, *this)
 {
     addAndMakeVisible (webView);
 
-    const bool keyboardVisible = processor.uiSettings.keyboardVisible;
+    const bool keyboardVisible = processor.getUiSettings().keyboardVisible;
     updateSizeLimits (keyboardVisible);
     setResizable (true, false);
     const auto openingSize = WindowSizeModel::getSizeForPercent (
-        WindowSizeModel::getOpeningPercent (processor.uiSettings.windowSizePercent), keyboardVisible);
+        WindowSizeModel::getOpeningPercent (processor.getUiSettings().windowSizePercent), keyboardVisible);
     setSize (openingSize.getWidth(), openingSize.getHeight());
     // A host sizes the plug-in's window itself; every size from now on is the user's.
     if (! isStandalone())
@@ -90,7 +91,7 @@ TrevantaAudioProcessorEditor::~TrevantaAudioProcessorEditor()
 
 bool TrevantaAudioProcessorEditor::isStandalone() const
 {
-    return processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    return processor.getAudioProcessor().wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 }
 
 juce::WebBrowserComponent::Options TrevantaAudioProcessorEditor::createWebViewOptions()
@@ -148,7 +149,7 @@ void TrevantaAudioProcessorEditor::setSizeKeepingPosition (juce::Rectangle<int> 
 void TrevantaAudioProcessorEditor::applyWindowSizePercent (int percent)
 {
     percent = WindowSizeModel::clampPercent (percent);
-    auto& ui = processor.uiSettings;
+    auto& ui = processor.getUiSettings();
     ui.windowSizePercent = percent;
     ui.saveUiState();
 
@@ -161,11 +162,11 @@ void TrevantaAudioProcessorEditor::reapplyStoredWindowSize()
 {
     // A restored size is the project's, not a choice to keep for every later instance.
     const juce::ScopedValueSetter<bool> notSaving (restoringWindowSize, true);
-    const bool keyboardVisible = processor.uiSettings.keyboardVisible;
+    const bool keyboardVisible = processor.getUiSettings().keyboardVisible;
     updateSizeLimits (keyboardVisible);
 
     const auto size = WindowSizeModel::getSizeForPercent (
-        WindowSizeModel::clampPercent (processor.uiSettings.windowSizePercent), keyboardVisible);
+        WindowSizeModel::clampPercent (processor.getUiSettings().windowSizePercent), keyboardVisible);
     if (size.getWidth() != getWidth() || size.getHeight() != getHeight())
         setSizeKeepingPosition (size);
 }
@@ -182,8 +183,8 @@ void TrevantaAudioProcessorEditor::resized()
     if (restoringWindowSize)
         return;
 
-    processor.uiSettings.windowSizePercent = WindowSizeModel::getPercentForWidth (getWidth());
-    processor.uiSettings.saveUiState();
+    processor.getUiSettings().windowSizePercent = WindowSizeModel::getPercentForWidth (getWidth());
+    processor.getUiSettings().saveUiState();
 }
 
 void TrevantaAudioProcessorEditor::parentHierarchyChanged()
@@ -214,7 +215,7 @@ void TrevantaAudioProcessorEditor::parentHierarchyChanged()
                 return;
 
             editor->applyWindowSizePercent (
-                WindowSizeModel::getOpeningPercent (editor->processor.uiSettings.windowSizePercent));
+                WindowSizeModel::getOpeningPercent (editor->processor.getUiSettings().windowSizePercent));
             editor->restoringWindowSize = false;
         });
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "editor/EditedProcessor.h"
 #include "editor/EditorStatePoll.h"
 #include "editor/PageBridge.h"
 #include "editor/PageHost.h"
 #include "editor/PageRelays.h"
-#include "engine/TrevantaAudioProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -17,7 +17,7 @@ class TrevantaAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      private PageHost
 {
 public:
-    explicit TrevantaAudioProcessorEditor (TrevantaAudioProcessor& processor,
+    explicit TrevantaAudioProcessorEditor (EditedProcessor& processor,
                                            juce::String updateServer = defaultUpdateServer);
     ~TrevantaAudioProcessorEditor() override;
 
@@ -45,7 +45,7 @@ private:
     void startExternalDrag (const juce::File& file) override;
     void launchFileDialog (const FileDialog& dialog, FileChosen onChosen) override;
 
-    TrevantaAudioProcessor& processor;
+    EditedProcessor& processor;
     PageRelays relays;
     // Before the web view: the page may call into it for as long as the view lives.
     PageBridge bridge;

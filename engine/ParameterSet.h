@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 
 // The eighteen host parameters, in host order. The processor's parameter list
 // owns the objects; these are typed views onto them.
@@ -24,29 +28,10 @@ struct TrevantaParameters
     juce::AudioParameterInt* highNote = nullptr;
     juce::AudioParameterChoice* quantizeRoot = nullptr;
     juce::AudioParameterChoice* quantizeScale = nullptr;
-};
 
-namespace ParameterIds
-{
-inline constexpr const char* bypass = "bypass";
-inline constexpr const char* panic = "panic";
-inline constexpr const char* inputSplit = "insplit";
-inline constexpr const char* inputTranspose = "intrans";
-inline constexpr const char* invertInputSplit = "ininvert";
-inline constexpr const char* keyswitchStart = "ksstart";
-inline constexpr const char* mode = "mode";
-inline constexpr const char* style = "style";
-inline constexpr const char* expand = "expand";
-inline constexpr const char* bufferMs = "buffer";
-inline constexpr const char* registerSplit = "regsplit";
-inline constexpr const char* maxHigh = "maxhigh";
-inline constexpr const char* maxLow = "maxlow";
-inline constexpr const char* limitRange = "limrange";
-inline constexpr const char* lowNote = "lownote";
-inline constexpr const char* highNote = "highnote";
-inline constexpr const char* quantizeRoot = "qroot";
-inline constexpr const char* quantizeScale = "qscale";
-} // namespace ParameterIds
+    // Every parameter, in the order of the parameter table.
+    std::array<juce::RangedAudioParameter*, parameterCount> inTableOrder {};
+};
 
 enum class EngineMode
 {
@@ -66,10 +51,5 @@ constexpr bool isPowerChord (int style)
 }
 } // namespace VoicingStyle
 
-juce::StringArray getModeNames();
-juce::StringArray getStyleNames();
-juce::StringArray getPitchClassNames();
-juce::StringArray getScaleNames();
-
-// Creates the parameters in host order and hands them to the processor.
+// Creates the parameters the table lists, in its order, and hands them to the processor.
 TrevantaParameters addTrevantaParameters (juce::AudioProcessor& processor);

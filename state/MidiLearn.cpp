@@ -1,5 +1,7 @@
 #include "state/MidiLearn.h"
 
+#include "engine/ParameterTable.h"
+
 MidiLearn::MidiLearn (juce::AudioProcessor& p, ParameterTable& table, std::atomic<int>& lastController)
     : processor (p), learnedParameters (table), lastReceivedController (lastController)
 {
@@ -7,9 +9,14 @@ MidiLearn::MidiLearn (juce::AudioProcessor& p, ParameterTable& table, std::atomi
 
 const juce::StringArray& MidiLearn::getLearnableParameterIds()
 {
-    static const juce::StringArray ids { "insplit", "intrans",  "ininvert", "ksstart",  "mode",     "style",
-                                         "expand",  "buffer",   "bypass",   "panic",    "regsplit", "maxhigh",
-                                         "maxlow",  "limrange", "lownote",  "highnote", "qroot",    "qscale" };
+    static const auto ids = []
+    {
+        juce::StringArray learnable;
+        for (const auto& row : parameterTable)
+            if (row.learnable)
+                learnable.add (row.id);
+        return learnable;
+    }();
     return ids;
 }
 

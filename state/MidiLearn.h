@@ -19,7 +19,7 @@ public:
     MidiLearn (juce::AudioProcessor& processor, ParameterTable& learnedParameters,
                std::atomic<int>& lastReceivedController);
 
-    // The IDs the page may learn, in the order the page lists them.
+    // The IDs the page may learn, in host order.
     static const juce::StringArray& getLearnableParameterIds();
 
     juce::RangedAudioParameter* findParameterById (const juce::String& id) const;

@@ -34,12 +34,13 @@ StateDocument::StateDocument (const TrevantaParameters& p, UiSettings& ui, MidiL
 {
 }
 
+// Asked for at each use: the processor creates its parameters after this document.
 StateDocument::ParameterList StateDocument::getParametersInDocumentOrder() const
 {
-    const auto& p = parameters;
-    return { p.bypass, p.panic,      p.inputSplit, p.invertInputSplit, p.inputTranspose, p.keyswitchStart,
-             p.mode,   p.style,      p.expand,     p.bufferMs,         p.registerSplit,  p.maxHigh,
-             p.maxLow, p.limitRange, p.lowNote,    p.highNote,         p.quantizeRoot,   p.quantizeScale };
+    ParameterList list {};
+    for (size_t i = 0; i < list.size(); ++i)
+        list[(size_t) parameterTable[i].documentPosition] = parameters.inTableOrder[i];
+    return list;
 }
 
 std::unique_ptr<juce::XmlElement> StateDocument::createStateElement() const
@@ -77,8 +78,9 @@ juce::String StateDocument::createPresetDocument() const
 {
     auto xml = createStateElement();
 
-    for (const auto* name : { "bypass", "panic", "limrange" })
-        xml->removeAttribute (name);
+    for (const auto& row : parameterTable)
+        if (! row.keptInPresets)
+            xml->removeAttribute (row.id);
 
     for (const auto& name :
          { UiAttributes::keyboardVisible, UiAttributes::lowestVisibleKey, UiAttributes::lowestVisibleKeyOutput,

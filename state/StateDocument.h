@@ -9,9 +9,9 @@
 
 // The one XML document ("TrevantaState") that carries the parameters, the UI
 // settings and the controller assignments. The full form is the host's state;
-// the preset form leaves out what a preset must not change (bypass, panic, the
-// range limit and the window's look). Documents from outside may be anything:
-// whatever cannot be read leaves the state as it was.
+// the preset form leaves out what a preset must not change (the parameters the
+// parameter table keeps out of presets, and the window's look). Documents from
+// outside may be anything: whatever cannot be read leaves the state as it was.
 class StateDocument
 {
 public:
@@ -34,7 +34,7 @@ public:
     std::atomic<int> stateLoadCounter { 0 };
 
 private:
-    using ParameterList = std::array<juce::RangedAudioParameter*, 18>;
+    using ParameterList = std::array<juce::RangedAudioParameter*, parameterCount>;
 
     ParameterList getParametersInDocumentOrder() const;
     std::unique_ptr<juce::XmlElement> createStateElement() const;

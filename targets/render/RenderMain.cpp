@@ -1,4 +1,4 @@
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "targets/render/MidiRender.h"
 #include "targets/render/ParameterValues.h"
 #include "targets/render/RenderArguments.h"

@@ -2,7 +2,7 @@
 
 #include "CaptureTestSupport.h"
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

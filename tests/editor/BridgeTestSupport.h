@@ -2,6 +2,7 @@
 
 #include "editor/EditorStatePoll.h"
 #include "editor/PageBridge.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

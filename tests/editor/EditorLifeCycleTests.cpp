@@ -1,5 +1,6 @@
 #include "editor/TrevantaAudioProcessorEditor.h"
 #include "editor/WindowSizeModel.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "support/PageScripts.h"
 #include "update/TestVersionServer.h"
 
@@ -42,10 +43,10 @@ struct OpenEditor
     std::optional<juce::var> offeredUpdate()
     {
         auto& view = editor->getWebView();
-        if (!evaluateInPage (view, "window.offered = undefined; Juce.callNative('getUpdateInfo')"
-                                   ".then(info => { window.offered = info.available; }); true"))
+        if (! evaluateInPage (view, "window.offered = undefined; Juce.callNative('getUpdateInfo')"
+                                    ".then(info => { window.offered = info.available; }); true"))
             return std::nullopt;
-        if (!waitUntilTrueInPage (view, "window.offered !== undefined"))
+        if (! waitUntilTrueInPage (view, "window.offered !== undefined"))
             return std::nullopt;
         return evaluateInPage (view, "window.offered");
     }
@@ -124,7 +125,7 @@ TEST (EditorLifeCycle, TwoInstancesShowTheirEditorsAtOnce)
     EXPECT_TRUE (waitUntilTrueInPage (firstOpen.editor->getWebView(), "Juce.sliders.get('insplit').value === 40"));
     EXPECT_TRUE (waitUntilTrueInPage (secondOpen.editor->getWebView(), "Juce.sliders.get('insplit').value === 80"));
 
-    EXPECT_EQ (firstOpen.offeredUpdate(), std::optional<juce::var> (!checkedBefore));
+    EXPECT_EQ (firstOpen.offeredUpdate(), std::optional<juce::var> (! checkedBefore));
     EXPECT_EQ (secondOpen.offeredUpdate(), std::optional<juce::var> (false));
 }
 
@@ -169,7 +170,7 @@ TEST (EditorLifeCycle, ClosingDuringAManualUpdateCheckLeavesNothingRunning)
         bool trickles; // or else answers in full once the editor has closed
     };
 
-    for (const auto& c : {Case{"answer after closing", false}, Case{"trickling answer", true}})
+    for (const auto& c : { Case { "answer after closing", false }, Case { "trickling answer", true } })
     {
         SCOPED_TRACE (c.name);
         juce::WaitableEvent editorClosed;
@@ -188,7 +189,7 @@ TEST (EditorLifeCycle, ClosingDuringAManualUpdateCheckLeavesNothingRunning)
             OpenEditor open (new TrevantaAudioProcessorEditor (instance->processor, server.getAddress()));
             ASSERT_TRUE (open.pageIsBound());
             ASSERT_TRUE (evaluateInPage (open.editor->getWebView(), "Juce.callNative('checkForUpdatesManual'); true"));
-            ASSERT_TRUE (runMessagesUntil ([&server] { return !server.getRequests().empty(); }));
+            ASSERT_TRUE (runMessagesUntil ([&server] { return ! server.getRequests().empty(); }));
         }
         instance.reset();
         editorClosed.signal();
@@ -219,15 +220,15 @@ TEST (EditorLifeCycle, AWebEngineChildWhoseProgramHasGoneEndsAtOnce)
     const char* arguments[] = { program.toRawUTF8(), "--juce-gtkwebkitfork-child", readEnd.c_str(), writeEnd.c_str(),
                                 nullptr };
     pid_t child = 0;
-    ASSERT_EQ (posix_spawn (&child, program.toRawUTF8(), nullptr, nullptr, const_cast<char* const*> (arguments), environ),
-               0);
+    ASSERT_EQ (
+        posix_spawn (&child, program.toRawUTF8(), nullptr, nullptr, const_cast<char* const*> (arguments), environ), 0);
     close (commands[0]);
     close (answers[1]);
     close (answers[0]);
 
     int status = 0;
     const bool ended = runMessagesUntil ([&] { return waitpid (child, &status, WNOHANG) == child; }, 10000);
-    if (!ended)
+    if (! ended)
     {
         kill (child, SIGKILL);
         waitpid (child, &status, 0);

@@ -1,5 +1,7 @@
 #include "ProcessorHarness.h"
 
+#include <set>
+
 namespace
 {
 float normalised (const juce::AudioProcessorParameter* parameter)
@@ -65,6 +67,44 @@ TEST (ParameterSet, ChoiceListsAndRanges)
     EXPECT_EQ (p.maxHigh->getRange().getEnd(), 5);
     EXPECT_FLOAT_EQ (p.bufferMs->range.interval, 0.01f);
     EXPECT_FLOAT_EQ (p.bufferMs->range.skew, 1.0f);
+}
+
+// The other rooms read ranges and defaults from the table (factory presets
+// normalise with them), so the parameters made from it must agree with it;
+// and the state document places each parameter once.
+TEST (ParameterSet, EveryParameterHasTheTablesRangeAndTheViewsMatchTheirRows)
+{
+    TrevantaAudioProcessor processor;
+    const auto& p = processor.getParameterSet();
+    ASSERT_EQ (p.inTableOrder.size(), std::size (parameterTable));
+
+    std::set<int> documentPositions;
+    for (size_t i = 0; i < p.inTableOrder.size(); ++i)
+    {
+        const auto& row = parameterTable[i];
+        EXPECT_TRUE (row.documentPosition >= 0 && row.documentPosition < parameterCount) << row.id;
+        documentPositions.insert (row.documentPosition);
+        const auto* parameter = p.inTableOrder[i];
+        EXPECT_EQ (parameter, processor.getParameters()[(int) i]) << row.id;
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (0.0f), row.minimum) << row.id;
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (1.0f), row.maximum) << row.id;
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue) << row.id;
+    }
+    EXPECT_EQ (documentPositions.size(), std::size (parameterTable));
+
+    const std::pair<const juce::RangedAudioParameter*, const char*> views[] = {
+        { p.bypass, "bypass" },         { p.panic, "panic" },           { p.inputSplit, "insplit" },
+        { p.inputTranspose, "intrans" }, { p.invertInputSplit, "ininvert" }, { p.keyswitchStart, "ksstart" },
+        { p.mode, "mode" },             { p.style, "style" },           { p.expand, "expand" },
+        { p.bufferMs, "buffer" },       { p.registerSplit, "regsplit" }, { p.maxHigh, "maxhigh" },
+        { p.maxLow, "maxlow" },         { p.limitRange, "limrange" },   { p.lowNote, "lownote" },
+        { p.highNote, "highnote" },     { p.quantizeRoot, "qroot" },    { p.quantizeScale, "qscale" }
+    };
+    for (const auto& [view, id] : views)
+    {
+        ASSERT_NE (view, nullptr) << id;
+        EXPECT_EQ (view->getParameterID(), juce::String (id));
+    }
 }
 
 TEST (ParameterSet, NormalisedValuesFollowTheLinearMapping)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

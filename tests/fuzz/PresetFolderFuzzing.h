@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "state/PresetFileNaming.h"
 
 // The preset folder of a processor, checked around one import: whatever the

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "support/LearnedTable.h"
 
 // A host state block of any content. Whatever it holds, the processor keeps a

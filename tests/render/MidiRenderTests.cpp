@@ -1,6 +1,6 @@
 #include "targets/render/MidiRender.h"
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 #include "render/RenderTestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "targets/render/ParameterValues.h"
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

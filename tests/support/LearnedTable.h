@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 // The first controller whose entry in the audio thread's table differs from
 // the assignment map, or -1 when the two agree (tests and fuzz targets).

@@ -1,4 +1,4 @@
-#include "engine/TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 // The host's state block: the full document as UTF-8 text and one zero byte,
 // appended to whatever the block already holds. Reading stops at the first

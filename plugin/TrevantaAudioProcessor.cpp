@@ -1,4 +1,4 @@
-#include "TrevantaAudioProcessor.h"
+#include "plugin/TrevantaAudioProcessor.h"
 
 #include "editor/TrevantaAudioProcessorEditor.h"
 #include "state/ApplicationFolder.h"

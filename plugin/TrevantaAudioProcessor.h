@@ -1,8 +1,9 @@
 #pragma once
 
-#include "NoteRouter.h"
-#include "ParameterSet.h"
 #include "capture/CaptureRecorder.h"
+#include "editor/EditedProcessor.h"
+#include "engine/ParameterSet.h"
+#include "engine/NoteRouter.h"
 #include "state/MidiLearn.h"
 #include "state/PresetLibrary.h"
 #include "state/StateDocument.h"
@@ -13,7 +14,7 @@
 #include <array>
 #include <atomic>
 
-class TrevantaAudioProcessor : public juce::AudioProcessor
+class TrevantaAudioProcessor : public juce::AudioProcessor, public EditedProcessor
 {
 public:
     TrevantaAudioProcessor();
@@ -45,12 +46,22 @@ public:
 
     const TrevantaParameters& getParameterSet() const { return parameters; }
 
-    juce::Array<int> getHeldInputNotes() const { return noteRouter.getHeldInputNotes(); }
-    juce::Array<int> getHeldOutputNotes() const { return noteRouter.getHeldOutputNotes(); }
+    juce::Array<int> getHeldInputNotes() const override { return noteRouter.getHeldInputNotes(); }
+    juce::Array<int> getHeldOutputNotes() const override { return noteRouter.getHeldOutputNotes(); }
 
     // Fires the all-notes-off burst in the next block even while "panic" is
     // already on, so every press of the page's panic button silences the output.
-    void requestPanic();
+    void requestPanic() override;
+
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+    UiSettings& getUiSettings() noexcept override { return uiSettings; }
+    PresetLibrary& getPresetLibrary() noexcept override { return presetLibrary; }
+    MidiLearn& getMidiLearn() noexcept override { return midiLearn; }
+    int getStateLoadCounter() const noexcept override { return stateDocument.stateLoadCounter.load(); }
+    juce::MidiKeyboardState& getPageKeyboard (bool input) noexcept override
+    {
+        return input ? inputKeyboardState : outputKeyboardState;
+    }
 
     juce::MidiKeyboardState inputKeyboardState;
     juce::MidiKeyboardState outputKeyboardState;
@@ -69,7 +80,7 @@ public:
     const NoteRouter& getNoteRouter() const { return noteRouter; }
 
     // The editor arms, stops, resets and exports the capture through this.
-    CaptureRecorder& getCaptureRecorder() noexcept { return captureRecorder; }
+    CaptureRecorder& getCaptureRecorder() noexcept override { return captureRecorder; }
 
 private:
     void runCycle (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi, bool hostBypass);
