@@ -162,3 +162,34 @@ TEST_F (EditorWindowTest, TheStandaloneTakesItsStoredSizeOnceItsWindowIsBuilt)
 
     window.clearContentComponent();
 }
+
+TEST_F (EditorWindowTest, APageOpensOntoTheCaptureAndTheKeysThatExist)
+{
+    processor->prepareToPlay (48000.0, 512);
+    auto& recorder = processor->getCaptureRecorder();
+    recorder.startCapture();
+    juce::MidiBuffer chord;
+    for (const int note : { 48, 52, 55 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> audio (2, 512);
+    processor->processBlock (audio, chord);
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::MidiBuffer none;
+        processor->processBlock (audio, none);
+    }
+    ASSERT_TRUE (recorder.stopCapture());
+    const auto status = recorder.getCaptureStatus();
+    ASSERT_EQ (status.state, (int) CaptureState::Ready);
+
+    openEditor();
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+
+    EXPECT_TRUE (waitUntilTrueInPage (
+        view, "$('lbl-capture-status').textContent === 'Captured " + juce::String (status.eventCount) + " events.'",
+        5000))
+        << evaluateInPage (view, "$('lbl-capture-status').textContent").value_or ("").toString();
+    EXPECT_EQ (evaluateInPage (view, "getComputedStyle($('btn-capture-action')).display"), juce::var ("none"));
+    EXPECT_TRUE (waitUntilTrueInPage (view, "[48, 52, 55].every(n => activeInputNotes.includes(n))", 5000));
+}
