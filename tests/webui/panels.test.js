@@ -200,6 +200,8 @@ describe('MIDI-learn menu', () => {
       ['.custom-select:has(#sel-quantizescale) .custom-select-trigger', 'qscale']
     ];
     for (const [selector, id] of cases) {
+      // The open menu, whose corner is at the last pointer, could cover the next control.
+      await page.click('#lbl-chord-in');
       await clearSent(page);
       await rightClick(selector);
       assert.deepEqual(await callList(page), [['getMidiLearnAssignment', id]], selector);
