@@ -12,11 +12,40 @@ EditorStatePoll::EditorStatePoll (EditedProcessor& p, PageBridge& b, PageHost& h
 
 void EditorStatePoll::tick()
 {
+    // The page asks for its UI state itself as it starts, so a state load that
+    // comes before it listens is not missed; the window follows at once.
     checkStateLoad();
+
+    if (! isPageListening())
+        return;
+
     checkMidiLearn();
     checkKeyboards();
     checkCapture();
     checkUpdateNotification();
+}
+
+bool EditorStatePoll::isPageListening()
+{
+    if (bridge.pageReadyCount != lastSeenPageReadyCount)
+    {
+        lastSeenPageReadyCount = bridge.pageReadyCount;
+        forgetWhatWasSent();
+    }
+
+    return lastSeenPageReadyCount > 0;
+}
+
+void EditorStatePoll::forgetWhatWasSent()
+{
+    lastInputNotes.clearQuick();
+    lastOutputNotes.clearQuick();
+    lastInputChord.clear();
+    lastOutputChord.clear();
+    lastCaptureState = 0;
+    lastCaptureEventCount = -1;
+    lastCaptureLengthSeconds = -1.0;
+    bridge.updateNotificationPending = bridge.pendingUpdateVersion.isNotEmpty();
 }
 
 void EditorStatePoll::checkStateLoad()

@@ -5,7 +5,8 @@
 // What reaches the page without a call from it: replaced states, finished MIDI
 // learns, held notes and chord names, the capture's progress and update offers.
 // Each tick compares the processor with what was last sent and sends only the
-// changes, in a fixed order.
+// changes, in a fixed order. A page that has just said it is ready has seen
+// nothing yet: the next tick sends it everything that differs from a fresh page.
 class EditorStatePoll
 {
 public:
@@ -14,6 +15,8 @@ public:
     void tick();
 
 private:
+    bool isPageListening();
+    void forgetWhatWasSent();
     void checkStateLoad();
     void checkMidiLearn();
     void checkKeyboards();
@@ -25,6 +28,7 @@ private:
     PageHost& host;
 
     int lastSeenStateLoadCounter;
+    int lastSeenPageReadyCount = 0;
     juce::String lastInputChord, lastOutputChord;
     int lastCaptureState = 0;
     int lastCaptureEventCount = -1;

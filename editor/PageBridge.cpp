@@ -357,4 +357,11 @@ void PageBridge::addFunctions()
                  });
              complete (true);
          });
+
+    add ("pageReady",
+         [this] (Args, Completion complete)
+         {
+             ++pageReadyCount;
+             complete (true);
+         });
 }

@@ -43,6 +43,9 @@ public:
     juce::String pendingUpdateUrl;
     juce::String pendingUpdateVersion;
     bool updateNotificationPending = false;
+    // Counts the page's "pageReady" calls, one per load once its listeners are
+    // in place; until the first, nothing the poll sends could be heard.
+    int pageReadyCount = 0;
 
 private:
     void addFunctions();

@@ -15,16 +15,22 @@ std::unique_ptr<juce::ZipFile> openPageArchive()
 
 juce::String getPageMimeType (const juce::String& entryName)
 {
+    // Text is named UTF-8 in its type: without it WebKitGTK reads the page as
+    // Windows-1252 whatever the page itself declares.
     static const std::pair<const char*, const char*> types[] = {
-        { ".html", "text/html" },    { ".js", "text/javascript" }, { ".css", "text/css" },
-        { ".svg", "image/svg+xml" }, { ".png", "image/png" },      { ".woff2", "font/woff2" },
+        { ".html", "text/html; charset=utf-8" },
+        { ".js", "text/javascript; charset=utf-8" },
+        { ".css", "text/css; charset=utf-8" },
+        { ".svg", "image/svg+xml; charset=utf-8" },
+        { ".png", "image/png" },
+        { ".woff2", "font/woff2" },
     };
 
     for (const auto& [ending, mimeType] : types)
         if (entryName.endsWithIgnoreCase (ending))
             return mimeType;
 
-    return "text/plain";
+    return "text/plain; charset=utf-8";
 }
 
 std::optional<juce::WebBrowserComponent::Resource> providePageResource (juce::ZipFile* archive,

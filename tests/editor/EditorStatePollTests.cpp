@@ -40,19 +40,39 @@ protected:
         processor->processBlock (audio, midi);
     }
 
-    // Past the first tick, which always reports the capture.
+    void pageSaysReady() { ASSERT_EQ (callAndComplete ("pageReady"), juce::var (true)); }
+
+    // A page that has said it is ready, past the tick that brings it up to date.
     void tickPastStart()
     {
+        pageSaysReady();
         poll->tick();
         host.events.clear();
+    }
+
+    // A capture recorded to Ready and a chord held, as a page may open onto them.
+    void recordACaptureAndHoldAChord()
+    {
+        ASSERT_EQ (callAndComplete ("startMidiCapture"), juce::var (true));
+        runBlock ({juce::MidiMessage::noteOn (1, 48, (juce::uint8)100), juce::MidiMessage::noteOn (1, 52, (juce::uint8)100),
+                   juce::MidiMessage::noteOn (1, 55, (juce::uint8)100)});
+        for (int i = 0; i < 20; ++i)
+            runBlock();
+        ASSERT_EQ (callAndComplete ("stopMidiCapture"), juce::var (true));
+        ASSERT_EQ (processor->getCaptureRecorder().getCaptureStatus().state, (int)CaptureState::Ready);
+        ASSERT_FALSE (processor->getHeldInputNotes().isEmpty());
     }
 
     static constexpr int blockSize = 512;
     std::unique_ptr<EditorStatePoll> poll;
 };
 
-TEST_F (EditorStatePollTest, FirstTickSendsOnlyTheCaptureStatus)
+TEST_F (EditorStatePollTest, AFreshPageThatSaysReadyGetsOnlyTheCaptureStatus)
 {
+    poll->tick();
+    EXPECT_TRUE (host.events.empty()) << "nothing is sent before the page listens";
+
+    pageSaysReady();
     poll->tick();
 
     ASSERT_EQ (host.eventNames(), juce::StringArray{"midiCaptureChanged"});
@@ -65,6 +85,54 @@ TEST_F (EditorStatePollTest, FirstTickSendsOnlyTheCaptureStatus)
     host.events.clear();
     poll->tick();
     EXPECT_TRUE (host.events.empty());
+}
+
+TEST_F (EditorStatePollTest, APageOpeningOntoExistingStateGetsAllOfItOnceItIsReady)
+{
+    recordACaptureAndHoldAChord();
+    bridge->pendingUpdateVersion = "1.7";
+    bridge->pendingUpdateUrl = "https://kelvane.com/b";
+    bridge->updateNotificationPending = true;
+
+    for (int i = 0; i < 3; ++i)
+        poll->tick();
+    EXPECT_TRUE (host.events.empty()) << "sent before the page listens, it would be lost and never sent again";
+
+    for (const auto* load : {"first load", "the page loaded again"})
+    {
+        SCOPED_TRACE (load);
+        pageSaysReady();
+        poll->tick();
+
+        ASSERT_EQ (host.eventNames(), (juce::StringArray{"keyboardStateChanged", "chordsChanged", "midiCaptureChanged",
+                                                         "updateStateChanged"}));
+        EXPECT_EQ (toInts (host.events[0].payload["inputNotes"]), processor->getHeldInputNotes());
+        EXPECT_EQ (host.events[1].payload["inputChord"], juce::var (getChordName (processor->getHeldInputNotes())));
+        EXPECT_TRUE (host.events[2].payload["state"].equalsWithSameType ((int)CaptureState::Ready));
+        EXPECT_GT ((int)host.events[2].payload["eventCount"], 0);
+        EXPECT_EQ (host.events[3].payload["version"], juce::var ("1.7"));
+
+        host.events.clear();
+        poll->tick();
+        EXPECT_TRUE (host.events.empty()) << "everything goes once";
+    }
+
+    // A skipped offer is not made again to a page that loads once more.
+    ASSERT_EQ (callAndComplete ("skipUpdate"), juce::var (true));
+    pageSaysReady();
+    poll->tick();
+    EXPECT_FALSE (host.eventNames().contains ("updateStateChanged"));
+}
+
+TEST_F (EditorStatePollTest, AStateLoadBeforeThePageIsReadyStillResizesTheWindow)
+{
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor->setStateInformation (state.getData(), (int)state.getSize());
+    poll->tick();
+
+    EXPECT_EQ (host.reappliedSizes, 1);
+    EXPECT_EQ (host.eventNames(), (juce::StringArray{"presetListChanged", "currentPresetChanged", "uiStateChanged"}));
 }
 
 TEST_F (EditorStatePollTest, ARestoredStateRefreshesThePageInOrderAndCancelsAnArmedLearn)

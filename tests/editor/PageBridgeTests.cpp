@@ -35,7 +35,7 @@ int countAllNotesOff (const juce::MidiBuffer& midi)
 }
 } // namespace
 
-TEST_F (BridgeTest, RegistersTheThirtyThreeFunctionsInOrder)
+TEST_F (BridgeTest, RegistersTheThirtyFourFunctionsInOrder)
 {
     const juce::StringArray expected{"getPresets",
                                      "loadPreset",
@@ -69,7 +69,8 @@ TEST_F (BridgeTest, RegistersTheThirtyThreeFunctionsInOrder)
                                      "startMidiCapture",
                                      "stopMidiCapture",
                                      "resetMidiCapture",
-                                     "beginMidiDrag"};
+                                     "beginMidiDrag",
+                                     "pageReady"};
 
     juce::StringArray names;
     for (const auto& function : bridge->getNativeFunctions())

@@ -162,3 +162,64 @@ TEST_F (EditorWindowTest, TheStandaloneTakesItsStoredSizeOnceItsWindowIsBuilt)
 
     window.clearContentComponent();
 }
+
+TEST_F (EditorWindowTest, ThePageIsReadAsUtf8AndItsSymbolsRender)
+{
+    openEditor();
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+
+    const auto text = [&view] (const juce::String& expression)
+    { return evaluateInPage (view, expression).value_or ("(no answer)").toString(); };
+    EXPECT_EQ (text ("document.contentType"), "text/html");
+    EXPECT_EQ (text ("document.characterSet"), "UTF-8");
+    // Compared as code points: the answer's own way back is not what is tested.
+    EXPECT_EQ (text ("Array.from($('btn-kbd-toggle').textContent, c => c.codePointAt(0)).join()"), "127929");
+    EXPECT_EQ (text ("Array.from($('btn-theme-toggle').textContent, c => c.codePointAt(0)).join()"), "127769");
+
+    // Drawn, each is one coloured glyph; misread, it would be a few black letters.
+    const auto colouredPixels = evaluateInPage (view, R"((() => {
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 48;
+        const g = canvas.getContext('2d');
+        g.font = '32px sans-serif';
+        g.fillText($('btn-kbd-toggle').textContent, 4, 38);
+        const d = g.getImageData(0, 0, 48, 48).data;
+        let coloured = 0;
+        for (let i = 0; i < d.length; i += 4)
+            if (d[i + 3] > 0 && Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 40) coloured++;
+        return coloured;
+    })())");
+    EXPECT_GT ((int) colouredPixels.value_or (0), 50);
+}
+
+TEST_F (EditorWindowTest, APageOpensOntoTheCaptureAndTheKeysThatExist)
+{
+    processor->prepareToPlay (48000.0, 512);
+    auto& recorder = processor->getCaptureRecorder();
+    recorder.startCapture();
+    juce::MidiBuffer chord;
+    for (const int note : { 48, 52, 55 })
+        chord.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> audio (2, 512);
+    processor->processBlock (audio, chord);
+    for (int i = 0; i < 20; ++i)
+    {
+        juce::MidiBuffer none;
+        processor->processBlock (audio, none);
+    }
+    ASSERT_TRUE (recorder.stopCapture());
+    const auto status = recorder.getCaptureStatus();
+    ASSERT_EQ (status.state, (int) CaptureState::Ready);
+
+    openEditor();
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+
+    EXPECT_TRUE (waitUntilTrueInPage (
+        view, "$('lbl-capture-status').textContent === 'Captured " + juce::String (status.eventCount) + " events.'",
+        5000))
+        << evaluateInPage (view, "$('lbl-capture-status').textContent").value_or ("").toString();
+    EXPECT_EQ (evaluateInPage (view, "getComputedStyle($('btn-capture-action')).display"), juce::var ("none"));
+    EXPECT_TRUE (waitUntilTrueInPage (view, "[48, 52, 55].every(n => activeInputNotes.includes(n))", 5000));
+}

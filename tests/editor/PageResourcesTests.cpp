@@ -50,8 +50,8 @@ TEST_F (PageResourcesTest, FilesAreServedByTheirExactNames)
     };
 
     const Case cases[] = {
-        {"/", "index.html", "text/html"},
-        {"/index.html", "index.html", "text/html"},
+        {"/", "index.html", "text/html; charset=utf-8"},
+        {"/index.html", "index.html", "text/html; charset=utf-8"},
         {"/favicon-dark.png", "favicon-dark.png", "image/png"},
         {"/favicon-light.png", "favicon-light.png", "image/png"},
         {"/fonts/inter-400.woff2", "fonts/inter-400.woff2", "font/woff2"},
@@ -101,13 +101,21 @@ TEST_F (PageResourcesTest, NothingIsServedWithoutAnArchive)
     EXPECT_FALSE (providePageResource (nullptr, "/").has_value());
 }
 
-TEST (PageMimeType, ChosenByTheEndingWithoutRegardToCase)
+TEST (PageMimeType, ChosenByTheEndingWithoutRegardToCaseAndTextNamedUtf8)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"index.html", "text/html"}, {"PAGE.HTML", "text/html"},    {"app.js", "text/javascript"},
-        {"style.css", "text/css"},   {"icon.svg", "image/svg+xml"}, {"icon.PNG", "image/png"},
-        {"f.woff2", "font/woff2"},   {"f.woff", "text/plain"},      {"notes.txt", "text/plain"},
-        {"fonts/", "text/plain"},    {"html", "text/plain"},        {"page.html.gz", "text/plain"},
+        {"index.html", "text/html; charset=utf-8"},
+        {"PAGE.HTML", "text/html; charset=utf-8"},
+        {"app.js", "text/javascript; charset=utf-8"},
+        {"style.css", "text/css; charset=utf-8"},
+        {"icon.svg", "image/svg+xml; charset=utf-8"},
+        {"icon.PNG", "image/png"},
+        {"f.woff2", "font/woff2"},
+        {"f.woff", "text/plain; charset=utf-8"},
+        {"notes.txt", "text/plain; charset=utf-8"},
+        {"fonts/", "text/plain; charset=utf-8"},
+        {"html", "text/plain; charset=utf-8"},
+        {"page.html.gz", "text/plain; charset=utf-8"},
     };
 
     for (const auto& [name, mimeType] : cases)

@@ -14,6 +14,7 @@ TEST_F (PollConcurrencyTest, HostRestoresWhileTheCyclePlaysAndThePollTicks)
 {
     processor->prepareToPlay (48000.0, 512);
     EditorStatePoll poll (*processor, *bridge, host);
+    ASSERT_EQ (callAndComplete ("pageReady"), juce::var (true));
 
     juce::MemoryBlock streamMode, bufferedMode;
     processor->getParameterSet().mode->setValueNotifyingHost (1.0f);

@@ -167,6 +167,27 @@ describe('drawing', () => {
     }));
     assert.equal(renders, 2, 'one drawing of each keyboard');
   });
+
+  it('keeps redrawing after a drawing error', async () => {
+    const renders = await page.evaluate(() => new Promise(resolve => {
+      const original = window.renderKbd;
+      const drawn = [];
+      window.renderKbd = (...args) => {
+        drawn.push(args[0]);
+        if (drawn.length === 1) throw new Error('drawing failed');
+        return original(...args);
+      };
+      drawKeyboards();
+      requestAnimationFrame(() => requestAnimationFrame(() => {
+        drawKeyboards();
+        requestAnimationFrame(() => requestAnimationFrame(() => {
+          window.renderKbd = original;
+          resolve(drawn);
+        }));
+      }));
+    }));
+    assert.deepEqual(renders, ['canvas-kbd-input', 'canvas-kbd-output', 'canvas-kbd-input', 'canvas-kbd-output']);
+  });
 });
 
 describe('playing', () => {

@@ -12,7 +12,11 @@ const SLIDER_RELAYS = ['insplit', 'intrans', 'ksstart', 'regsplit', 'buffer', 'm
 const TOGGLE_RELAYS = ['ininvert', 'expand', 'bypass'];
 const COMBO_RELAYS = ['style', 'mode', 'quantizeroot', 'quantizescale'];
 
-const zoom = page => page.evaluate(() => Number($('app-scale-container').style.zoom));
+// The container's displayed scale, as the engine lays it out.
+const zoom = page => page.evaluate(() => {
+  const container = $('app-scale-container');
+  return Math.round(container.getBoundingClientRect().width / container.offsetWidth * 1e4) / 1e4;
+});
 const activeSize = page => page.evaluate(() => Array.from(document.querySelectorAll('.win-size-option.active')).map(b => b.textContent));
 
 describe('bridge client and start-up', () => {
@@ -37,11 +41,12 @@ describe('bridge client and start-up', () => {
     assert.equal(await page.evaluate(() => window.__mock.listenerCount('__juce__togglelimitrange')), 0);
   });
 
-  it('calls getUIState first and getUpdateInfo after applying it, with counting result ids', async () => {
+  it('calls getUIState first, says it is ready, and calls getUpdateInfo after applying the state, with counting result ids', async () => {
     const calls = sentAtLoad.filter(m => m.eventId === '__juce__invoke').map(m => m.payload);
     assert.deepEqual(calls, [
       { name: 'getUIState', params: [], resultId: 0 },
-      { name: 'getUpdateInfo', params: [], resultId: 1 }
+      { name: 'pageReady', params: [], resultId: 1 },
+      { name: 'getUpdateInfo', params: [], resultId: 2 }
     ]);
     assert.equal(await page.evaluate(() => window.__mock.sent.filter(m => m.eventId === 'getCurrentPreset').length), 0);
   });
@@ -163,9 +168,34 @@ describe('UI state, theme and scaling', () => {
     for (const [viewport, factor] of cases) {
       await page.setViewportSize(viewport);
       await settle(page);
-      assert.ok(Math.abs(await zoom(page) - factor) < 1e-5, `${viewport.width}x${viewport.height}: ${await zoom(page)}`);
+      assert.ok(Math.abs(await zoom(page) - factor) < 1e-3, `${viewport.width}x${viewport.height}: ${await zoom(page)}`);
     }
     await page.setViewportSize({ width: 1400, height: 1000 });
+  });
+});
+
+describe('opening onto existing state', () => {
+  const PAGE_EVENTS = ['uiStateChanged', 'keyboardStateChanged', 'chordsChanged', 'midiCaptureChanged', 'presetListChanged',
+    'currentPresetChanged', 'midiLearnFinished', 'updateStateChanged'];
+
+  it('says it is ready only with every listener in place, and shows what the native side then sends', async () => {
+    const page = await openPage(browser.context, { update: { version: '1.7', url: 'https://kelvane.com/1.7' }, onReady: [
+      ['midiCaptureChanged', { state: 3, eventCount: 12, lengthSeconds: 4.5 }],
+      ['keyboardStateChanged', { inputNotes: [48, 52, 55], outputNotes: [] }],
+      ['chordsChanged', { inputChord: 'C', outputChord: '' }],
+      ['updateStateChanged', { available: true, version: '1.7', url: 'https://kelvane.com/1.7' }]
+    ] });
+    const listening = await page.evaluate(() => window.__mock.listeningAtReady);
+    for (const eventId of PAGE_EVENTS) assert.ok(listening.includes(eventId), eventId + ' is heard when the page says it is ready');
+    assert.equal(await text(page, '#lbl-capture-status'), 'Captured 12 events.');
+    assert.equal(await page.locator('#btn-midi-drag').isVisible(), true);
+    assert.equal(await page.locator('#btn-capture-action').isVisible(), false);
+    assert.deepEqual(await page.evaluate(() => activeInputNotes), [48, 52, 55]);
+    assert.equal(await text(page, '#lbl-chord-in'), 'C');
+    await page.click('#title-main');
+    await settle(page);
+    assert.equal(await text(page, '#lbl-update-status'), 'Update Available! Version 1.7 is available.');
+    await page.close();
   });
 });
 
@@ -248,6 +278,24 @@ describe('Options button and resize corner', () => {
       assert.deepEqual((await invokes(page)).filter(i => i.name === 'setWindowSize').map(i => i.params[0]), c.sent, JSON.stringify(c.move));
     }
     assert.equal(await zoom(page), 1, 'nothing resizes during the drag');
+    await page.close();
+  });
+
+  it('ends the drag at a move without the button, whose release it missed', async () => {
+    const page = await openPage(browser.context, { viewport: { width: 1400, height: 1000 } });
+    await clearSent(page);
+    await page.evaluate(() => {
+      const corner = $('window-resizer');
+      const r = corner.getBoundingClientRect();
+      const at = (dx, buttons) => ({ pointerId: 7, isPrimary: true, button: 0, buttons, bubbles: true,
+        clientX: r.left + 16 + dx, clientY: r.top + 16, screenX: 500 + dx, screenY: 500 });
+      corner.dispatchEvent(new PointerEvent('pointerdown', at(0, 1)));
+      window.dispatchEvent(new PointerEvent('pointermove', at(450, 0)));
+      window.dispatchEvent(new PointerEvent('pointermove', at(900, 1)));
+      window.dispatchEvent(new PointerEvent('pointerup', at(900, 0)));
+    });
+    await settle(page);
+    assert.deepEqual((await invokes(page)).filter(i => i.name === 'setWindowSize'), []);
     await page.close();
   });
 });

@@ -200,6 +200,8 @@ describe('MIDI-learn menu', () => {
       ['.custom-select:has(#sel-quantizescale) .custom-select-trigger', 'qscale']
     ];
     for (const [selector, id] of cases) {
+      // The open menu, whose corner is at the last pointer, could cover the next control.
+      await page.click('#lbl-chord-in');
       await clearSent(page);
       await rightClick(selector);
       assert.deepEqual(await callList(page), [['getMidiLearnAssignment', id]], selector);
@@ -286,6 +288,14 @@ describe('MIDI-learn menu', () => {
     await settle(slow);
     assert.equal(await slow.evaluate(() => $('ctx-learn').style.display), '');
     await slow.close();
+  });
+
+  it('closes after a choice in a drop-down list', async () => {
+    await page.click('#sel-mode + .custom-select-trigger');
+    await rightClick('#sl-ks');
+    assert.equal(await menuVisible(), true);
+    await page.click('.custom-select.open .custom-select-option >> nth=0');
+    assert.equal(await menuVisible(), false);
   });
 
   it('opens with its corner under the pointer at 150 %', async () => {
@@ -428,6 +438,25 @@ describe('manual update check', () => {
     }
     await page.close();
   });
+
+  it('keeps a running check when the panel is opened again, so no second one starts', async () => {
+    const page = await openPage(browser.context, { hold: ['checkForUpdatesManual'] });
+    await page.click('#title-main');
+    await settle(page);
+    await page.click('#btn-check-updates');
+    await page.click('#btn-about-close');
+    await page.click('#title-main');
+    await settle(page);
+    assert.equal(await text(page, '#lbl-update-status'), 'Checking for updates...');
+    assert.deepEqual(await page.evaluate(() => [$('btn-check-updates').textContent, $('btn-check-updates').disabled]), ['Checking...', true]);
+    await page.evaluate(() => checkForUpdates());
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => window.__mock.held()), ['checkForUpdatesManual']);
+    await page.evaluate(() => window.__mock.release('checkForUpdatesManual', { success: true, available: false, version: '', url: '' }));
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => [$('btn-check-updates').textContent, $('btn-check-updates').disabled]), ['Check for Updates', false]);
+    await page.close();
+  });
 });
 
 describe('hover help', () => {
@@ -473,10 +502,28 @@ describe('hover help', () => {
     await page.click('#btn-help-toggle');
     assert.deepEqual((await line()).shown, false);
   });
+
+  it('cuts a long line at its end only', async () => {
+    await emit(page, 'midiCaptureChanged', { state: 3, eventCount: 123456, lengthSeconds: 10 });
+    await page.click('#btn-help-toggle');
+    await hover('#sel-mode + .custom-select-trigger');
+    const cut = await page.evaluate(() => {
+      const line = $('help-text-display');
+      const range = document.createRange();
+      range.setStart(line.firstChild, 0);
+      range.setEnd(line.firstChild, 1);
+      return { overflows: line.scrollWidth > line.clientWidth, firstLeft: range.getBoundingClientRect().left,
+        lineLeft: line.getBoundingClientRect().left, ellipsis: getComputedStyle(line).textOverflow };
+    });
+    assert.equal(cut.overflows, true, 'the text is longer than the line');
+    assert.ok(cut.firstLeft >= cut.lineLeft - 0.5, `the start is shown: ${cut.firstLeft} against ${cut.lineLeft}`);
+    assert.equal(cut.ellipsis, 'ellipsis');
+    await page.click('#btn-help-toggle');
+  });
 });
 
 describe('walkthrough', () => {
-  for (const scale of [100, 150]) {
+  for (const scale of [75, 100, 150, 200]) {
     it(`steps through the eleven steps and points at each target at ${scale} %`, async () => {
       const factor = scale / 100;
       const page = await openPage(browser.context, { viewport: { width: Math.round(920 * factor), height: Math.round(664 * factor) }, uiState: { windowSizePercent: scale } });

@@ -48,6 +48,8 @@ function installMockBackend(options) {
     manualCheck: opts.manualCheck || null
   };
   const holdNames = new Set(opts.hold || []);
+  // Events the native side sends once the page says it is ready, as its state poll does.
+  const onReady = opts.onReady || [];
   const silentRelays = new Set(opts.silentRelays || []);
   const sent = [];
   const held = [];
@@ -139,7 +141,12 @@ function installMockBackend(options) {
     startMidiCapture: () => true,
     stopMidiCapture: () => true,
     resetMidiCapture: () => true,
-    beginMidiDrag: () => true
+    beginMidiDrag: () => true,
+    pageReady: () => {
+      window.__mock.listeningAtReady = Array.from(listeners.keys()).filter(id => listeners.get(id).size > 0);
+      for (const [eventId, payload] of onReady) emitLater(eventId, payload);
+      return true;
+    }
   };
 
   function complete(resultId, result) {

@@ -1,0 +1,275 @@
+#include "BridgeTestSupport.h"
+
+#include "editor/TrevantaAudioProcessorEditor.h"
+#include "editor/WindowSizeModel.h"
+#include "support/PageScripts.h"
+
+#include <cmath>
+#include <map>
+
+// The editor in WebKitGTK, driven by real pointer input: X test events from
+// xdotool at screen positions, at every window size. Where each control should
+// be is measured once at 100 %, where both engines agree, and scaled: the page
+// magnifies the whole window from its top-left corner. The checks read what
+// the native side received.
+namespace
+{
+struct Box
+{
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+Box toBox (const juce::var& v)
+{
+    return { (double) v[0], (double) v[1], (double) v[2], (double) v[3] };
+}
+
+// A test event sequence for the X server, e.g. {"mousemove", "--sync", "10", "20", "click", "1"}.
+bool xdotool (const juce::StringArray& commands)
+{
+    juce::ChildProcess process;
+    juce::StringArray arguments { "xdotool" };
+    arguments.addArray (commands);
+    if (! process.start (arguments))
+        return false;
+
+    return process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+}
+
+struct WindowSize
+{
+    const char* name;
+    int width, height;
+};
+
+class PointerInWebEngineTest : public BridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        bridge.reset();
+        processor->prepareToPlay (48000.0, 512);
+
+        editor.reset (dynamic_cast<TrevantaAudioProcessorEditor*> (processor->createEditor()));
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (40, 30);
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+        ASSERT_TRUE (showAtSize (920, 664)) << "the page did not load";
+        measureAtOneHundredPercent();
+    }
+
+    void TearDown() override
+    {
+        xdotool ({ "mouseup", "1" });
+        editor.reset();
+        BridgeTest::TearDown();
+    }
+
+    juce::WebBrowserComponent& view() { return editor->getWebView(); }
+
+    juce::var evaluateJson (const juce::String& expression)
+    {
+        return juce::JSON::parse (
+            evaluateInPage (view(), "JSON.stringify(" + expression + ")").value_or ("null").toString());
+    }
+
+    // Sizes the window and waits until the page has scaled itself to fit it.
+    bool showAtSize (int width, int height)
+    {
+        editor->setSize (width, height);
+        scale = juce::jlimit (0.75, 2.0, juce::jmin (width / 920.0, height / 664.0));
+        const bool scaled = waitUntilTrueInPage (
+            view(),
+            "Juce.backend !== null && Juce.sliders.get('insplit').hasValue && document.fonts.status === 'loaded'"
+            " && window.innerWidth === " +
+                juce::String (width) + " && window.innerHeight === " + juce::String (height) +
+                " && Math.abs(currentScaleFactor - " + juce::String (scale, 9) + ") < 1e-6");
+        // A frame or two for the page to lay itself out at the new scale.
+        runMessagesUntil ([] { return false; }, 100);
+        return scaled;
+    }
+
+    void measureAtOneHundredPercent()
+    {
+        for (const auto* selector : { "#sl-insplit", "#sl-regsplit", "#sl-ks", "#knob-maxlow", "#sl-limitrange",
+                                      "#canvas-kbd-input", "#canvas-kbd-output", "#btn-walkthrough" })
+            boxes[selector] =
+                toBox (evaluateJson ("(r => [r.left, r.top, r.width, r.height])(document.querySelector('" +
+                                     juce::String (selector) + "').getBoundingClientRect())"));
+
+        // The walkthrough's buttons at each step, stepped through without the pointer.
+        const auto steps = evaluateJson (R"((() => {
+            const at = id => (r => [r.left, r.top, r.width, r.height])($(id).getBoundingClientRect());
+            const steps = [];
+            startWalkthrough();
+            for (let i = 0; i < walkthroughSteps.length; i++) {
+                steps.push({ next: at('btn-walk-next'), close: at('btn-walk-close') });
+                if (i + 1 < walkthroughSteps.length) $('btn-walk-next').click();
+            }
+            $('btn-walk-close').click();
+            return steps;
+        })())");
+        ASSERT_TRUE (steps.isArray());
+        for (const auto& step : *steps.getArray())
+            walkthroughButtons.push_back ({ toBox (step["next"]), toBox (step["close"]) });
+    }
+
+    // Where a point of a box measured at 100 % lies on the screen now.
+    juce::StringArray at (const Box& box, double fx, double fy) const
+    {
+        const auto origin = editor->getScreenPosition();
+        return { juce::String (origin.x + juce::roundToInt (scale * (box.x + fx * box.width))),
+                 juce::String (origin.y + juce::roundToInt (scale * (box.y + fy * box.height))) };
+    }
+
+    juce::StringArray moveTo (const Box& box, double fx, double fy) const
+    {
+        juce::StringArray move { "mousemove", "--sync" };
+        move.addArray (at (box, fx, fy));
+        return move;
+    }
+
+    bool click (const Box& box, double fx, double fy, int button = 1)
+    {
+        auto commands = moveTo (box, fx, fy);
+        commands.addArray ({ "click", juce::String (button) });
+        return xdotool (commands);
+    }
+
+    bool drag (const Box& box, juce::Point<double> from, juce::Point<double> to)
+    {
+        auto commands = moveTo (box, from.x, from.y);
+        commands.add ("mousedown");
+        commands.add ("1");
+        for (int i = 1; i <= 5; ++i)
+        {
+            const auto p = from + (to - from) * (i / 5.0);
+            commands.addArray (moveTo (box, p.x, p.y));
+        }
+        commands.add ("mouseup");
+        commands.add ("1");
+        return xdotool (commands);
+    }
+
+    template<typename Parameter>
+    bool waitForValueNear (Parameter* parameter, double expected)
+    {
+        return runMessagesUntil ([&] { return std::abs (parameter->get() - expected) <= 1.0; }, 5000);
+    }
+
+    template<typename Parameter>
+    void setAndShow (Parameter* parameter, int value)
+    {
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
+        ASSERT_TRUE (waitUntilTrueInPage (view(), "Juce.sliders.get('" + parameter->getParameterID() +
+                                                      "').value === " + juce::String (value)));
+    }
+
+    void playsTheKeyPressed (const char* canvas, juce::MidiKeyboardState& keyboard, int note)
+    {
+        SCOPED_TRACE (canvas);
+        // White keys from C2 (48), 41 to the keyboard, pressed low down where no black key lies.
+        const int whiteIndex =
+            (note - 48) / 12 * 7 + juce::Array<int> { 0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6 }[(note - 48) % 12];
+        auto press = moveTo (boxes[canvas], (whiteIndex + 0.5) / 41.0, 0.85);
+        press.addArray ({ "mousedown", "1" });
+        ASSERT_TRUE (xdotool (press));
+        EXPECT_TRUE (runMessagesUntil ([&] { return keyboard.isNoteOn (1, note); }, 5000)) << "note " << note;
+        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        EXPECT_TRUE (runMessagesUntil ([&] { return ! keyboard.isNoteOn (1, note); }, 5000));
+    }
+
+    std::unique_ptr<TrevantaAudioProcessorEditor> editor;
+    double scale = 1.0;
+    std::map<juce::String, Box> boxes;
+
+    struct WalkthroughButtons
+    {
+        Box next, close;
+    };
+    std::vector<WalkthroughButtons> walkthroughButtons;
+};
+
+class PointerAtEverySize : public PointerInWebEngineTest, public ::testing::WithParamInterface<WindowSize>
+{
+};
+} // namespace
+
+TEST_P (PointerAtEverySize, ControlsKeyboardsMenuAndWalkthroughTakeThePointWhereThePointerIs)
+{
+    const auto size = GetParam();
+    ASSERT_TRUE (showAtSize (size.width, size.height));
+    const auto& parameters = processor->getParameterSet();
+
+    // Sliders: a click sets the value under the pointer, a drag follows it.
+    ASSERT_TRUE (click (boxes["#sl-insplit"], 0.25, 0.5));
+    EXPECT_TRUE (waitForValueNear (parameters.inputSplit, 127 * 0.25)) << parameters.inputSplit->get();
+    ASSERT_TRUE (drag (boxes["#sl-regsplit"], { 0.2, 0.5 }, { 0.8, 0.5 }));
+    EXPECT_TRUE (waitForValueNear (parameters.registerSplit, 127 * 0.8)) << parameters.registerSplit->get();
+
+    // A knob turns by window pixels: 25 upwards are a fifth of its range.
+    setAndShow (parameters.maxLow, 2);
+    const auto& knob = boxes["#knob-maxlow"];
+    ASSERT_TRUE (drag (knob, { 0.5, 0.5 }, { 0.5, 0.5 - 25.0 / (scale * knob.height) }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return parameters.maxLow->get() == 3; }, 5000)) << parameters.maxLow->get();
+
+    // The range slider moves the thumb nearer the pointer.
+    ASSERT_TRUE (click (boxes["#sl-limitrange"], 0.1, 0.5));
+    EXPECT_TRUE (waitForValueNear (parameters.lowNote, 127 * 0.1)) << parameters.lowNote->get();
+    ASSERT_TRUE (click (boxes["#sl-limitrange"], 0.9, 0.5));
+    EXPECT_TRUE (waitForValueNear (parameters.highNote, 127 * 0.9)) << parameters.highNote->get();
+
+    playsTheKeyPressed ("#canvas-kbd-input", processor->inputKeyboardState, 60);
+    playsTheKeyPressed ("#canvas-kbd-output", processor->outputKeyboardState, 67);
+
+    // A right-click opens the MIDI-learn menu at the pointer, where its first item is then chosen.
+    ASSERT_TRUE (click (boxes["#sl-ks"], 0.5, 0.5, 3));
+    ASSERT_TRUE (waitUntilTrueInPage (view(), "$('midi-ctx-menu').classList.contains('visible')"
+                                              " && $('ctx-learn').style.display !== 'none'"));
+    const auto& ks = boxes["#sl-ks"];
+    ASSERT_TRUE (click (ks, 0.5 + 40.0 / ks.width, 0.5 + 14.0 / ks.height));
+    ASSERT_TRUE (waitUntilTrueInPage (view(), "$('help-text-display').textContent.startsWith('MIDI Learn')"))
+        << "the menu's Learn item was not under the pointer";
+    juce::MidiBuffer controller;
+    controller.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
+    juce::AudioBuffer<float> audio (2, 512);
+    processor->processBlock (audio, controller);
+    EXPECT_TRUE (
+        runMessagesUntil ([&] { return processor->midiLearn.getControllerForParameter ("ksstart") == 21; }, 5000));
+
+    // The walkthrough, stepped by its own buttons to the Presets pill and closed.
+    ASSERT_TRUE (click (boxes["#btn-walkthrough"], 0.5, 0.5));
+    ASSERT_TRUE (
+        waitUntilTrueInPage (view(), "$('walk-popup').classList.contains('visible') && currentWalkStep === 0"));
+    for (size_t step = 0; step + 1 < walkthroughButtons.size(); ++step)
+    {
+        ASSERT_TRUE (click (walkthroughButtons[step].next, 0.5, 0.5));
+        ASSERT_TRUE (waitUntilTrueInPage (view(), "currentWalkStep === " + juce::String ((int) step + 1), 5000))
+            << "Next of step " << step + 1 << " was not under the pointer";
+    }
+    EXPECT_EQ (evaluateInPage (view(), "$('walk-title').textContent"), juce::var ("Preset Browser"));
+    ASSERT_TRUE (click (walkthroughButtons.back().close, 0.5, 0.5));
+    EXPECT_TRUE (waitUntilTrueInPage (view(), "! $('walk-popup').classList.contains('visible')", 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    WindowSizes, PointerAtEverySize,
+    ::testing::Values (WindowSize { "Percent75", 690, 498 }, WindowSize { "Percent100", 920, 664 },
+                       WindowSize { "Percent150", 1380, 996 }, WindowSize { "Percent200", 1840, 1328 },
+                       WindowSize { "OddWindow", 1111, 803 }),
+    [] (const ::testing::TestParamInfo<WindowSize>& size) { return std::string (size.param.name); });
+
+TEST_F (PointerInWebEngineTest, TheResizeCornerAsksForTheSizeItWasDraggedTo)
+{
+    const auto corner = Box { 920.0 - 32.0, 664.0 - 32.0, 32.0, 32.0 };
+    ASSERT_TRUE (drag (corner, { 0.5, 0.5 }, { 0.5 + 230.0 / 32.0, 0.5 + 166.0 / 32.0 }));
+
+    // The larger of 230 / 900 and 166 / 644.
+    const int percent = juce::roundToInt ((1.0 + 166.0 / 644.0) * 100.0);
+    const auto expected = WindowSizeModel::getSizeForPercent (percent, true);
+    EXPECT_TRUE (runMessagesUntil ([&] { return editor->getWidth() == expected.getWidth(); }, 5000))
+        << editor->getWidth();
+    EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), percent);
+}
