@@ -3,13 +3,14 @@
 // the same MIDI block by block, in turns, in one run, at 48000 Hz with
 // 512-sample blocks. Prints each one's cost per block and their ratio, for
 // several densities of MIDI.
+#include "DenseMidiBlocks.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -35,37 +36,6 @@ std::unique_ptr<juce::AudioPluginInstance> load (const char* bundle)
     instance->enableAllBuses();
     instance->prepareToPlay (sampleRate, blockSize);
     return instance;
-}
-
-// Blocks that keep notes over the whole keyboard pressed and released in
-// turn, with a controller now and then: under Trevanta's split and over it.
-std::vector<juce::MidiBuffer> makeBlocks (int eventsPerBlock)
-{
-    std::mt19937 random (11);
-    std::vector<juce::MidiBuffer> blocks (16);
-    std::vector<int> held;
-    for (auto& block : blocks)
-    {
-        for (int i = 0; i < eventsPerBlock; ++i)
-        {
-            const int t = i * blockSize / eventsPerBlock;
-            if (! held.empty() && random() % 2 == 0)
-            {
-                block.addEvent (juce::MidiMessage::noteOff (1, held.back()), t);
-                held.pop_back();
-            }
-            else if (random() % 10 == 0)
-            {
-                block.addEvent (juce::MidiMessage::controllerEvent (1, 1, (int) (random() % 128)), t);
-            }
-            else
-            {
-                held.push_back (20 + (int) (random() % 90));
-                block.addEvent (juce::MidiMessage::noteOn (1, held.back(), (juce::uint8) 90), t);
-            }
-        }
-    }
-    return blocks;
 }
 
 struct Contender
@@ -136,7 +106,7 @@ int main()
 
     for (const int eventsPerBlock : { 0, 8, 64, 500 })
     {
-        const auto blocks = makeBlocks (eventsPerBlock);
+        const auto blocks = makeDenseMidiBlocks (eventsPerBlock, blockSize);
         trevanta.nanosecondsPerBlock.clear();
         passThrough.nanosecondsPerBlock.clear();
 

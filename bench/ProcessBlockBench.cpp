@@ -1,9 +1,9 @@
+#include "DenseMidiBlocks.h"
 #include "plugin/TrevantaAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -89,32 +89,7 @@ void denseStream (benchmark::State& state)
     const int mode = (int) state.range (0);
     Rig rig;
     rig.setPlain ("mode", (float) mode);
-    std::mt19937 random (11);
-
-    // Blocks of 500 events that keep notes pressed and released in turn.
-    std::vector<juce::MidiBuffer> blocks (16);
-    std::vector<int> held;
-    for (auto& block : blocks)
-    {
-        for (int i = 0; i < 500; ++i)
-        {
-            const int t = i * blockSize / 500;
-            if (! held.empty() && random() % 2 == 0)
-            {
-                block.addEvent (juce::MidiMessage::noteOff (1, held.back()), t);
-                held.pop_back();
-            }
-            else if (random() % 10 == 0)
-            {
-                block.addEvent (juce::MidiMessage::controllerEvent (1, 1, (int) (random() % 128)), t);
-            }
-            else
-            {
-                held.push_back (20 + (int) (random() % 90));
-                block.addEvent (juce::MidiMessage::noteOn (1, held.back(), (juce::uint8) 90), t);
-            }
-        }
-    }
+    const auto blocks = makeDenseMidiBlocks (500, blockSize);
 
     size_t next = 0;
     for (auto _ : state)
