@@ -28,8 +28,8 @@ done <<'PATTERNS'
 ^		Symbol: +audio_out_2$
 PATTERNS
 
-# Each port's kind and direction, in the order lv2info lists them.
-ports="$(awk '/^\tPort [0-9]+:/ {getline a; getline b; sub(/.*#/, "", a); sub(/.*#/, "", b); print a, b}' <<< "$info")"
+# Each port's kind and direction; lv2info lists a port's two types in either order.
+ports="$(awk '/^\tPort [0-9]+:/ {getline a; getline b; sub(/.*#/, "", a); sub(/.*#/, "", b); if (a > b) { t = a; a = b; b = t }; print a, b}' <<< "$info")"
 [ "$(grep -c '^AudioPort InputPort$' <<< "$ports")" -eq 0 ] || fail "an audio input"
 [ "$(grep -c '^AudioPort OutputPort$' <<< "$ports")" -eq 2 ] || fail "not two audio outputs"
 [ "$(grep -c '^AtomPort InputPort$' <<< "$ports")" -eq 1 ] || fail "not one event input"
