@@ -2,6 +2,7 @@
 #include "editor/WindowSizeModel.h"
 #include "plugin/TrevantaAudioProcessor.h"
 #include "support/PageScripts.h"
+#include "support/WebEngineProcess.h"
 #include "update/TestVersionServer.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,25 @@ TEST (EditorLifeCycle, ClosingDuringAManualUpdateCheckLeavesNothingRunning)
         // completion into the closed web view is reported.
         runMessagesUntil ([] { return false; }, 1000);
     }
+}
+
+TEST (EditorLifeCycle, TheHostOutlivesAWebEngineChildThatEndedAtOnce)
+{
+    PreparedProcessor instance;
+    {
+        // The editor's commands to the child that has gone, its first and its
+        // closing one, fail quietly instead of ending the host.
+        setenv (WebEngineProcess::failingChildVariable, "1", 1);
+        OpenEditor open (instance.processor);
+        unsetenv (WebEngineProcess::failingChildVariable);
+        ASSERT_NE (open.editor, nullptr);
+        runMessagesUntil ([] { return false; }, 500);
+    }
+    dispatchPendingMessages();
+
+    OpenEditor reopened (instance.processor);
+    ASSERT_NE (reopened.editor, nullptr);
+    EXPECT_TRUE (reopened.pageIsBound());
 }
 
 TEST (EditorLifeCycle, AWebEngineChildWhoseProgramHasGoneEndsAtOnce)

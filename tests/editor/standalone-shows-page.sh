@@ -5,6 +5,8 @@
 #   runtime-libraries  the unversioned library names that only development
 #                      packages install (libgtk-3.so and the like) are hidden
 #   process-one        the program is process 1 of its namespace, as in a container
+#   by-name            the program is started by its name through PATH, from
+#                      another folder, as a desktop entry or a shell starts it
 # Usage: standalone-shows-page.sh <standalone program> <screen_colours tool>
 # Hiding files and starting process 1 need a mount and a process namespace:
 # root, or unprivileged user namespaces.
@@ -55,6 +57,9 @@ show_page() {
         process-one)
             HOME="$home" "${unshare_as_root[@]}" --pid --fork --kill-child --mount-proc "$program" &
             ;;
+        by-name)
+            (cd "$home" && HOME="$home" PATH="$(dirname "$program"):$PATH" exec "$(basename "$program")") &
+            ;;
     esac
     pid=$!
 
@@ -77,7 +82,7 @@ show_page() {
 }
 
 status=0
-for setting in runtime-libraries process-one; do
+for setting in runtime-libraries process-one by-name; do
     show_page "$setting" || status=1
 done
 exit "$status"

@@ -13,13 +13,17 @@ extern "C" int juce_gtkWebkitMain (int argc, const char* const* argv);
 // a web view passes itself off as an application and serves as its own child.
 namespace WebEngineProcess
 {
+// A test sets failingChildVariable to have its children end at once, as one
+// that cannot start (a missing program or library) does.
+inline constexpr const char* failingChildVariable = "TREVANTA_TEST_WEB_ENGINE_CHILD_FAILS";
+
 // When this run is the web engine's child, runs it and ends the process there:
 // exit-time checks (a sanitizer's leak check among them) are for the tests,
 // not for WebKitGTK's own process.
 inline void runChildIfAsked (int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
-        std::_Exit (juce_gtkWebkitMain (argc, argv));
+        std::_Exit (std::getenv (failingChildVariable) != nullptr ? 1 : juce_gtkWebkitMain (argc, argv));
 }
 
 inline void startChildrenAsApplication()
