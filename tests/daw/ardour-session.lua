@@ -46,6 +46,11 @@ local function arm (track, on)
 	track:rec_enable_control ():set_value (on and 1 or 0, PBD.GroupControlDisposition.NoGroup)
 end
 
+-- The script connects every port itself. Ardour's own automatic connection,
+-- run when a plug-in changes a track's outputs, can wait for ever on its
+-- connecting thread.
+ARDOUR.config ():set_input_auto_connect (ARDOUR.AutoConnectOption.ManualConnect)
+ARDOUR.config ():set_output_auto_connect (ARDOUR.AutoConnectOption.ManualConnect)
 AudioEngine:set_backend ("None (Dummy)", "", "")
 if AudioEngine:start (false) ~= 0 then print ("FAILED: the Dummy backend did not start") os.exit (1) end
 create_session (sessionDir, "trevanta", 48000)
