@@ -23,7 +23,8 @@ inline std::optional<juce::var> evaluateInPage (juce::WebBrowserComponent& view,
 }
 
 // Asks the page again and again until the expression is true; a script error counts as false.
-inline bool waitUntilTrueInPage (juce::WebBrowserComponent& view, const juce::String& expression, int timeoutMs = 30000)
+// The bound is generous: an instrumented web engine on a busy machine takes tens of seconds to load.
+inline bool waitUntilTrueInPage (juce::WebBrowserComponent& view, const juce::String& expression, int timeoutMs = 90000)
 {
     const auto script = "(function () { try { return Boolean(" + expression + "); } catch (e) { return false; } })()";
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;

@@ -8,9 +8,13 @@ extern "C"
     const char* __lsan_default_suppressions();
     const char* __tsan_default_options();
 
+    // The leak checker's record of each thread's dynamic TLS keeps a block of a
+    // plug-in that has been unloaded, whose bounds it then reads as garbage and
+    // stops on. Without it, the leak check does not scan those blocks: a leak
+    // is never hidden by that, at worst one more is reported.
     const char* __asan_default_options()
     {
-        return "detect_leaks=1:check_initialization_order=1:strict_init_order=1";
+        return "detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0";
     }
 
     const char* __ubsan_default_options()
