@@ -1,6 +1,7 @@
 #include "NoteRouter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -60,6 +61,11 @@ NoteRouter::Settings NoteRouter::readSettings (double sampleRate, bool forceBypa
     s.keyswitchStart = params.keyswitchStart->get();
     // Bounded, so that no host's sample rate can overflow the count.
     s.bufferWindowSamples = (int) std::clamp (sampleRate / 1000.0 * (double) params.bufferMs->get(), 0.0, 1.0e9);
+    s.smoothVoiceLeading = params.voiceLeading->getIndex() == 1;
+    s.timing.strum = (NoteTiming::Strum) std::clamp (params.strum->getIndex(), 0, 3);
+    s.timing.samplesPerMs = std::clamp (sampleRate / 1000.0, 0.0, 1.0e4);
+    s.timing.strumSamples = (int) std::lround (s.timing.samplesPerMs * params.strumTimeMs->get());
+    s.timing.humanize = (float) params.humanize->get() / 100.0f;
     return s;
 }
 
@@ -68,7 +74,15 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
 {
     output = &out;
     settings = readSettings (sampleRate, forceBypass);
+    scheduler.beginBlock (out, settings.timing);
     endDeactivatedNotes();
+
+    // Bypass lets what the voicings started ring until released, but starts nothing more.
+    if (settings.bypass)
+    {
+        scheduler.dropWaiting();
+        engine.endVoicing (0, scheduler);
+    }
 
     // A chord still waiting when the mode left Buffered would otherwise never be
     // voiced, and its note-offs would pass by it.
@@ -91,6 +105,8 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
     }
 
     voiceChordIfWindowEnded (numSamples - 1);
+    scheduler.releaseDue (numSamples - 1);
+    scheduler.endBlock (numSamples);
     if (pendingCount > 0 && ! settings.bypass)
         pendingElapsedSamples += numSamples;
 
@@ -107,6 +123,7 @@ void NoteRouter::holdForNextBlock (const juce::MidiBuffer& hostEvents)
 void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
 {
     voiceChordIfWindowEnded (t);
+    scheduler.releaseDue (t);
 
     const auto note = NoteEvent::read (event);
     if (note.isNoteOn || note.isNoteOff)
@@ -130,6 +147,7 @@ void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
     if (isController (event) && (event.data[1] == 120 || event.data[1] == 123))
     {
         const int channel = (event.data[0] & 0x0f) + 1;
+        scheduler.dropChannel (channel);
         sounding.silenceChannel (channel);
         passedThrough[(size_t) channel - 1] = {};
     }
@@ -166,15 +184,21 @@ void NoteRouter::pressNote (const juce::MidiMessageMetadata& event, int note, in
     else if (settings.mode == EngineMode::buffered)
         addPendingNote (note, channel, velocity, t);
     else
-        engine.voiceNote (note, channel, velocity, t, -1, *output);
+    {
+        engine.voiceNote (note, channel, velocity, t, -1, scheduler);
+        engine.endVoicing (t, scheduler);
+    }
 }
 
 // A release ends what its own press started, whatever the zones, the mode or
 // the bypass are now: the voicing, the waiting chord note or the note passed
-// through on its channel, in that order of preference.
+// through on its channel, in that order of preference. With Smooth voice
+// leading, what a release ends while a chord waits sounds on until that chord is
+// voiced, so that the notes common to both go on unbroken.
 void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t)
 {
-    if (engine.releaseRecord (note, channel, velocity, t, *output))
+    const bool keepSounding = settings.smoothVoiceLeading && pendingCount > 0 && ! settings.bypass;
+    if (engine.releaseRecord (note, channel, velocity, t, scheduler, keepSounding))
         return;
 
     if (const int pending = findPendingNote (note, channel); pending >= 0)
@@ -190,7 +214,7 @@ void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, 
         else
         {
             flushPending (t);
-            engine.releaseRecord (note, channel, velocity, t, *output);
+            engine.releaseRecord (note, channel, velocity, t, scheduler);
         }
         return;
     }
@@ -221,7 +245,7 @@ void NoteRouter::passPress (const juce::MidiMessageMetadata& event, int note, in
 
     ++held;
     if (sounding.addOwner (channel, note))
-        output->addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), t);
+        scheduler.noteOff (channel, note, 0, t);
     output->addEvent (event.data, event.numBytes, t);
 }
 
@@ -254,26 +278,49 @@ void NoteRouter::voiceChordIfWindowEnded (int t)
 
     const int windowEnd = settings.bufferWindowSamples - pendingElapsedSamples;
     if (windowEnd <= t)
+    {
+        scheduler.releaseDue (std::max (0, windowEnd));
         flushPending (std::max (0, windowEnd));
+    }
 }
 
 void NoteRouter::flushPending (int samplePosition)
 {
-    std::sort (pendingNotes.begin(), pendingNotes.begin() + pendingCount,
-               [] (const PendingNote& a, const PendingNote& b) { return a.note < b.note; });
+    const auto first = pendingNotes.begin();
+    const auto last = pendingNotes.begin() + pendingCount;
+    std::sort (first, last, [] (const PendingNote& a, const PendingNote& b) { return a.note < b.note; });
 
     const int count = pendingCount;
     pendingCount = 0;
 
+    // A chord longer than a note list only comes from hostile input: it is voiced where it is.
+    NoteList chord;
+    for (auto p = first; p != last; ++p)
+        chord.add (p->placed = engine.transposeNote (p->note));
+    if (count <= NoteList::capacity)
+    {
+        const auto placed = engine.placeChord (chord);
+        for (int i = 0; i < count; ++i)
+            pendingNotes[(size_t) i].placed = placed[i];
+        if (placed != chord)
+            std::sort (first, last,
+                       [] (const PendingNote& a, const PendingNote& b)
+                       { return a.placed < b.placed || (a.placed == b.placed && a.note < b.note); });
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const auto& pending = pendingNotes[(size_t) i];
-        engine.voiceNote (pending.note, pending.channel, pending.velocity, samplePosition, i, *output);
+        engine.voiceNote (pending.note, pending.channel, pending.velocity, samplePosition, i, scheduler,
+                          pending.placed);
     }
+    engine.endVoicing (samplePosition, scheduler);
 }
 
 void NoteRouter::deactivate()
 {
+    scheduler.dropWaiting();
+    scheduler.restart();
     for (int channel = 1; channel <= 16; ++channel)
     {
         for (int note = 0; note < 128; ++note)
@@ -307,6 +354,7 @@ void NoteRouter::sendPanic (juce::MidiBuffer& out)
         out.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
         out.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
     }
+    scheduler.clear();
     engine.sendPanicNoteOffs (out);
 
     forgetEverything();

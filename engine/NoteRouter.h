@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeldNoteCounters.h"
+#include "NoteScheduler.h"
 #include "ParameterSet.h"
 #include "SoundingNotes.h"
 #include "VoicingEngine.h"
@@ -12,10 +13,11 @@
 
 // Answers every event of a block in time order: keyswitches, learned
 // controllers, notes passed through and chord notes, voiced at once or when the
-// buffer window ends inside the block. It owns everything those events change:
-// the voicings, the notes passed through, the waiting chord and its window, the
-// held-note counters, and what must still end after a deactivation. Audio
-// thread only, apart from the held-note counters the page reads.
+// buffer window ends inside the block, and the strummed or humanized note-ons
+// when they fall due. It owns everything those events change: the voicings, the
+// notes passed through, the waiting chord and its window, the note-ons still to
+// start, the held-note counters, and what must still end after a deactivation.
+// Audio thread only, apart from the held-note counters the page reads.
 class NoteRouter
 {
 public:
@@ -43,9 +45,17 @@ public:
     // The all-notes-off burst at sample 0; afterwards nothing is held.
     void sendPanic (juce::MidiBuffer& output);
 
+    // Humanize draws from this seed, again after every deactivation, so that
+    // the same performance from the start gives the same notes.
+    void setHumanizeSeed (juce::int64 seed) { scheduler.setSeed (seed); }
+
     juce::Array<int> getHeldInputNotes() const { return inputHeld.getHeldNotes(); }
     juce::Array<int> getHeldOutputNotes() const { return engine.getHeldOutputNotes(); }
-    bool isSounding (int channel, int note) const { return sounding.isSounding (channel, note); }
+    // Whether the note has started at the output and not yet ended.
+    bool isSounding (int channel, int note) const
+    {
+        return sounding.isSounding (channel, note) && ! scheduler.isWaiting (channel, note);
+    }
     const VoicingEngine& getEngine() const { return engine; }
 
 private:
@@ -57,6 +67,8 @@ private:
         bool invertSplit = false;
         int keyswitchStart = 24;
         int bufferWindowSamples = 0;
+        bool smoothVoiceLeading = false;
+        NoteTiming timing;
 
         bool isChordZone (int note) const { return invertSplit ? note >= splitNote : note < splitNote; }
         bool isKeyswitch (int note) const { return note >= keyswitchStart && note <= keyswitchStart + 11; }
@@ -67,6 +79,7 @@ private:
         int note = 0;
         int channel = 1;
         int velocity = 0;
+        int placed = 0;
     };
 
     Settings readSettings (double sampleRate, bool forceBypass) const;
@@ -88,6 +101,7 @@ private:
 
     SoundingNotes sounding;
     VoicingEngine engine { params, sounding };
+    NoteScheduler scheduler { sounding };
     HeldNoteCounters inputHeld;
 
     // Presses passed through and not yet released, per channel.

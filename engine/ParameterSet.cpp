@@ -66,5 +66,9 @@ TrevantaParameters addTrevantaParameters (juce::AudioProcessor& processor)
     p.highNote = find<Int> (p, Id::highNote);
     p.quantizeRoot = find<Choice> (p, Id::quantizeRoot);
     p.quantizeScale = find<Choice> (p, Id::quantizeScale);
+    p.voiceLeading = find<Choice> (p, Id::voiceLeading);
+    p.strum = find<Choice> (p, Id::strum);
+    p.strumTimeMs = find<Int> (p, Id::strumTimeMs);
+    p.humanize = find<Int> (p, Id::humanize);
     return p;
 }

@@ -6,7 +6,7 @@
 
 #include <array>
 
-// The eighteen host parameters, in host order. The processor's parameter list
+// The host parameters, in host order. The processor's parameter list
 // owns the objects; these are typed views onto them.
 struct TrevantaParameters
 {
@@ -28,6 +28,10 @@ struct TrevantaParameters
     juce::AudioParameterInt* highNote = nullptr;
     juce::AudioParameterChoice* quantizeRoot = nullptr;
     juce::AudioParameterChoice* quantizeScale = nullptr;
+    juce::AudioParameterChoice* voiceLeading = nullptr;
+    juce::AudioParameterChoice* strum = nullptr;
+    juce::AudioParameterInt* strumTimeMs = nullptr;
+    juce::AudioParameterInt* humanize = nullptr;
 
     // Every parameter, in the order of the parameter table.
     std::array<juce::RangedAudioParameter*, parameterCount> inTableOrder {};

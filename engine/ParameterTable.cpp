@@ -1,5 +1,13 @@
 #include "engine/ParameterTable.h"
 
+const ParameterRow* findParameterRow (const juce::String& id)
+{
+    for (const auto& row : parameterTable)
+        if (id == row.id)
+            return &row;
+    return nullptr;
+}
+
 juce::StringArray getModeNames()
 {
     return { "Buffered (Sorted)", "Stream (Immediate)" };
@@ -36,4 +44,14 @@ juce::StringArray getScaleNames()
              "Whole Tone",
              "Diminished (Whole-Half)",
              "Diminished (Half-Whole)" };
+}
+
+juce::StringArray getVoiceLeadingNames()
+{
+    return { "Off", "Smooth" };
+}
+
+juce::StringArray getStrumNames()
+{
+    return { "Off", "Up", "Down", "Alternate" };
 }

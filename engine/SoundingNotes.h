@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Who holds each note on each output channel: every press passed through, and
@@ -34,6 +35,9 @@ public:
 
     // After an all-notes-off or all-sound-off on the channel.
     void silenceChannel (int channel) { owners[(size_t) channel - 1] = {}; }
+
+    // A note whose delayed start was dropped: it never sounded, so nothing ends it.
+    void silenceNote (int channel, int note) { owners[(size_t) channel - 1][(size_t) note] = 0; }
 
     void clear() { owners = {}; }
 

@@ -1,9 +1,6 @@
 #include "VoicingEngine.h"
 
-#include "RangeFold.h"
-#include "ScaleQuantizer.h"
-#include "StyleNotes.h"
-#include "VoiceLimiter.h"
+#include "SmoothVoiceLeading.h"
 
 #include <algorithm>
 
@@ -20,11 +17,51 @@ void VoicingEngine::reset()
     outputChannel.fill (1);
     voiceSlots.fill (-1);
     powerChordRoot = -1;
+    keptSounding.fill (false);
+    voicingNotes.clear();
+    lastChordVoicing.clear();
+    lastChordOwnVoicing.clear();
+    placedChordVoicing = false;
+    movementCredit = 0;
     outputHeld.clear();
 }
 
+int VoicingEngine::transposeNote (int inputNote) const
+{
+    return std::clamp (inputNote + 12 * params.inputTranspose->get(), 0, 127);
+}
+
+VoicingSettings VoicingEngine::readVoicingSettings() const
+{
+    VoicingSettings settings;
+    settings.style = params.style->getIndex();
+    settings.expand = params.expand->get();
+    settings.quantizeRoot = params.quantizeRoot->getIndex();
+    settings.quantizeScale = params.quantizeScale->getIndex();
+    settings.budget.registerSplit = params.registerSplit->get();
+    settings.budget.maxLow = params.maxLow->get();
+    settings.budget.maxHigh = params.maxHigh->get();
+    settings.budget.lowestNote = params.lowNote->get();
+    settings.budget.highestNote = params.highNote->get();
+    return settings;
+}
+
+NoteList VoicingEngine::placeChord (const NoteList& transposedChord)
+{
+    placedChordVoicing = true;
+    placedChordOwnVoicing.clear();
+    if (params.voiceLeading->getIndex() == 0)
+        return transposedChord;
+
+    const auto choice = chooseSmoothPlacement (transposedChord, lastChordVoicing, lastChordOwnVoicing, movementCredit,
+                                               readVoicingSettings(), outputRefCount, powerChordRoot);
+    placedChordOwnVoicing = choice.ownVoicing;
+    movementCredit = choice.credit;
+    return ::placeChord (transposedChord, choice.placement);
+}
+
 void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position,
-                               juce::MidiBuffer& output)
+                               NoteScheduler& output, int placedNote)
 {
     const int m = inputNote;
     velocity = std::clamp (velocity, 1, 127);
@@ -36,11 +73,10 @@ void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int sam
         const auto oldest = records[(size_t) m][0];
         removeRecord (m, 0);
         freeSlot (oldest);
-        releaseRecordNotes (oldest, 0, samplePosition, output);
+        releaseRecordNotes (oldest, 0, samplePosition, output, false);
     }
 
-    const int b = std::clamp (m + 12 * params.inputTranspose->get(), 0, 127);
-    const int style = params.style->getIndex();
+    const int b = placedNote >= 0 ? placedNote : transposeNote (m);
 
     int slot = position;
     if (position < 0)
@@ -61,40 +97,26 @@ void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int sam
     if (slot >= 0)
         voiceSlots[(size_t) slot] = b;
 
-    const int registerSplit = params.registerSplit->get();
-    auto notes = generateStyleNotes (style, rolePosition, b, params.expand->get(), registerSplit, powerChordRoot);
-
-    if (const int scale = params.quantizeScale->getIndex(); scale != 0)
-    {
-        const int root = params.quantizeRoot->getIndex();
-        NoteList quantized;
-        for (int n : notes)
-            quantized.add (quantizeToScale (n, root, scale));
-        notes = quantized;
-    }
-
-    VoiceBudget budget;
-    budget.registerSplit = registerSplit;
-    budget.maxLow = params.maxLow->get();
-    budget.maxHigh = params.maxHigh->get();
-    budget.lowestNote = params.lowNote->get();
-    budget.highestNote = params.highNote->get();
-
-    notes = limitVoices (foldIntoRange (notes, budget.lowestNote, budget.highestNote), outputRefCount, budget);
+    const auto notes = voiceChordNote (readVoicingSettings(), rolePosition, b, outputRefCount, powerChordRoot).notes;
 
     for (int n : notes)
     {
-        // A note a press passed through on this channel is joined, not
-        // retriggered; one an all-notes-off silenced starts again.
         auto& refs = outputRefCount[(size_t) n];
-        if (refs == 0 || ! sounding.isSounding (outputChannel[(size_t) n], n))
+        const bool kept = std::exchange (keptSounding[(size_t) n], false);
+        // A note a press passed through on this channel, or one kept sounding
+        // from the voicing before, is joined, not retriggered; one an
+        // all-notes-off silenced starts again.
+        const bool joins = (refs > 0 || kept) && sounding.isSounding (outputChannel[(size_t) n], n);
+        if (! joins)
         {
             if (! sounding.addOwner (channel, n))
-                output.addEvent (juce::MidiMessage::noteOn (channel, n, (juce::uint8) velocity), samplePosition);
+                output.noteOn (channel, n, velocity, samplePosition);
             outputChannel[(size_t) n] = channel;
         }
         if (refs++ == 0)
             outputHeld.adjust (n, true);
+        if (! voicingNotes.contains (n))
+            voicingNotes.add (n);
     }
 
     auto& record = records[(size_t) m][(size_t) recordCount[(size_t) m]++];
@@ -104,8 +126,30 @@ void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int sam
     record.outputNotes = notes;
 }
 
-bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int samplePosition,
-                                   juce::MidiBuffer& output)
+void VoicingEngine::endVoicing (int samplePosition, NoteScheduler& output)
+{
+    for (int n = 0; n < 128; ++n)
+    {
+        if (! std::exchange (keptSounding[(size_t) n], false))
+            continue;
+        const int channel = outputChannel[(size_t) n];
+        if (sounding.removeOwner (channel, n))
+            output.noteOff (channel, n, 0, samplePosition);
+    }
+
+    // Off voices every chord at its own position.
+    if (std::exchange (placedChordVoicing, false))
+    {
+        voicingNotes.sort();
+        lastChordVoicing = voicingNotes;
+        lastChordOwnVoicing = params.voiceLeading->getIndex() == 0 ? voicingNotes : placedChordOwnVoicing;
+    }
+    voicingNotes.clear();
+    output.endVoicing (samplePosition);
+}
+
+bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int samplePosition, NoteScheduler& output,
+                                   bool keepNotesSounding)
 {
     const auto& stack = records[(size_t) inputNote];
     for (int i = recordCount[(size_t) inputNote] - 1; i >= 0; --i)
@@ -121,7 +165,7 @@ bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int
         if (record.slot == 0 && recordCount[(size_t) inputNote] == 0 && VoicingStyle::isPowerChord (style))
             powerChordRoot = -1;
 
-        releaseRecordNotes (record, velocity, samplePosition, output);
+        releaseRecordNotes (record, velocity, samplePosition, output, keepNotesSounding);
         return true;
     }
     return false;
@@ -142,7 +186,7 @@ void VoicingEngine::freeSlot (const VoicingRecord& record)
 }
 
 void VoicingEngine::releaseRecordNotes (const VoicingRecord& record, int velocity, int samplePosition,
-                                        juce::MidiBuffer& output)
+                                        NoteScheduler& output, bool keepNotesSounding)
 {
     for (int n : record.outputNotes)
     {
@@ -151,11 +195,12 @@ void VoicingEngine::releaseRecordNotes (const VoicingRecord& record, int velocit
             continue;
 
         refs = 0;
-        const int channel = outputChannel[(size_t) n];
-        if (sounding.removeOwner (channel, n))
-            output.addEvent (juce::MidiMessage::noteOff (channel, n, (juce::uint8) std::clamp (velocity, 0, 127)),
-                             samplePosition);
         outputHeld.adjust (n, false);
+        const int channel = outputChannel[(size_t) n];
+        if (keepNotesSounding && sounding.isSounding (channel, n))
+            keptSounding[(size_t) n] = true;
+        else if (sounding.removeOwner (channel, n))
+            output.noteOff (channel, n, std::clamp (velocity, 0, 127), samplePosition);
     }
 }
 
@@ -163,7 +208,7 @@ void VoicingEngine::sendPanicNoteOffs (juce::MidiBuffer& output)
 {
     for (int note = 0; note < 128; ++note)
     {
-        if (outputRefCount[(size_t) note] <= 0)
+        if (outputRefCount[(size_t) note] <= 0 && ! keptSounding[(size_t) note])
             continue;
         for (int channel = 1; channel <= 16; ++channel)
             output.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), 0);

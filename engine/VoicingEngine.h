@@ -2,6 +2,8 @@
 
 #include "HeldNoteCounters.h"
 #include "NoteList.h"
+#include "NoteScheduler.h"
+#include "NoteVoicing.h"
 #include "ParameterSet.h"
 #include "SoundingNotes.h"
 
@@ -24,14 +26,29 @@ public:
     // Forgets every voicing; sends nothing.
     void reset();
 
+    // The input note transposed by the input transpose, as a voicing starts from it.
+    int transposeNote (int inputNote) const;
+
+    // Where the notes of a buffered chord, transposed and ascending, are voiced:
+    // where they are, or with Smooth voice leading the inversion and octave
+    // nearest the chord voiced before.
+    NoteList placeChord (const NoteList& transposedChord);
+
     // Voices one chord note-on at the given sample position. Position p is the
     // note's place in a buffered chord, or -1 for the first free voice slot.
-    void voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position,
-                    juce::MidiBuffer& output);
+    // The voicing starts from the placed note, or else from the transposed one.
+    void voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position, NoteScheduler& output,
+                    int placedNote = -1);
+
+    // After the notes voiced together: ends the notes that were kept sounding
+    // for them and not taken up, and times the voicing's note-ons.
+    void endVoicing (int samplePosition, NoteScheduler& output);
 
     // Ends the most recent voicing that a press of this note on this channel
-    // started; false when it has none.
-    bool releaseRecord (int inputNote, int channel, int velocity, int samplePosition, juce::MidiBuffer& output);
+    // started; false when it has none. Notes kept sounding wait for the next
+    // voicing's end, so that a note common to both is not started again.
+    bool releaseRecord (int inputNote, int channel, int velocity, int samplePosition, NoteScheduler& output,
+                        bool keepNotesSounding = false);
 
     // Note-offs on every channel for each generated note sounding, then a reset.
     void sendPanicNoteOffs (juce::MidiBuffer& output);
@@ -51,8 +68,10 @@ private:
     };
 
     void removeRecord (int inputNote, int index);
-    void releaseRecordNotes (const VoicingRecord& record, int velocity, int samplePosition, juce::MidiBuffer& output);
+    void releaseRecordNotes (const VoicingRecord& record, int velocity, int samplePosition, NoteScheduler& output,
+                             bool keepNotesSounding);
     void freeSlot (const VoicingRecord& record);
+    VoicingSettings readVoicingSettings() const;
 
     const TrevantaParameters& params;
     SoundingNotes& sounding;
@@ -66,6 +85,17 @@ private:
     std::array<int, 128> outputChannel {};
     std::array<int, numVoiceSlots> voiceSlots {};
     int powerChordRoot = -1;
+
+    // Generated notes released while a chord waited, still sounding for it.
+    std::array<bool, 128> keptSounding {};
+    // The notes voiced since the last voicing ended. Of the last buffered chord:
+    // what it sounded, and what it would have sounded at its style's own position.
+    NoteList voicingNotes;
+    NoteList lastChordVoicing;
+    NoteList lastChordOwnVoicing;
+    NoteList placedChordOwnVoicing;
+    bool placedChordVoicing = false;
+    int movementCredit = 0;
 
     HeldNoteCounters outputHeld;
 };

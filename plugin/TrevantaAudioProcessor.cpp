@@ -22,6 +22,7 @@ TrevantaAudioProcessor::TrevantaAudioProcessor (const juce::File& applicationFol
     spareOutputMidi.ensureSize (outputMidiCapacityBytes);
     ownOutputStorage = { outputMidi.data.getRawDataPointer(), spareOutputMidi.data.getRawDataPointer() };
     pagePresses.ensureSize (pagePressesCapacityBytes);
+    noteRouter.setHumanizeSeed (juce::Random::getSystemRandom().nextInt64());
 
     presetLibrary.prepareFolders();
     presetLibrary.loadDefaultPreset();

@@ -46,6 +46,10 @@ public:
 
     const TrevantaParameters& getParameterSet() const { return parameters; }
 
+    // Humanize's seed, drawn afresh for each instance; set it before playing
+    // for the same notes every time.
+    void setHumanizeSeed (juce::int64 seed) { noteRouter.setHumanizeSeed (seed); }
+
     juce::Array<int> getHeldInputNotes() const override { return noteRouter.getHeldInputNotes(); }
     juce::Array<int> getHeldOutputNotes() const override { return noteRouter.getHeldOutputNotes(); }
 

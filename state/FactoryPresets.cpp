@@ -44,12 +44,13 @@ juce::String normalised (double value, double minimum, double maximum)
     return juce::String (text, (size_t) (end - text));
 }
 
-// The parameters a preset keeps, in host order.
+// The parameters a preset keeps, in host order, but for those whose absence
+// already means their default.
 juce::String createText (const Row& row)
 {
     juce::String text ("<TrevantaState");
     for (const auto& parameter : parameterTable)
-        if (parameter.keptInPresets)
+        if (parameter.keptInPresets && ! parameter.defaultWhenAbsent)
             text << " " << parameter.id << "=\""
                  << normalised (plainValue (row, parameter), parameter.minimum, parameter.maximum) << "\"";
 

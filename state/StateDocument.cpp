@@ -127,6 +127,8 @@ void StateDocument::applyElement (const juce::XmlElement& xml)
             setOn (*parameter, true);
         else if (xml.hasAttribute (id))
             parameter->setValueNotifyingHost (readNormalisedValue (xml.getStringAttribute (id)));
+        else if (const auto* row = findParameterRow (id); row != nullptr && row->defaultWhenAbsent)
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
 
         if (parameter == parameters.highNote)
             putRangeInOrder();

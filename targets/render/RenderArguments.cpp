@@ -1,6 +1,7 @@
 #include "targets/render/RenderArguments.h"
 
 #include <charconv>
+#include <limits>
 
 namespace
 {
@@ -8,10 +9,11 @@ constexpr int minimumSampleRate = 8000;
 constexpr int maximumSampleRate = 384000;
 constexpr int maximumBlockSize = 8192;
 
-std::optional<int> parseWholeNumber (const juce::String& text, int minimum, int maximum)
+template<typename Number>
+std::optional<Number> parseWholeNumber (const juce::String& text, Number minimum, Number maximum)
 {
     const auto digits = text.toStdString();
-    int value = 0;
+    Number value = 0;
     const auto* end = digits.data() + digits.size();
     const auto [rest, error] = std::from_chars (digits.data(), end, value);
     if (digits.empty() || error != std::errc() || rest != end || value < minimum || value > maximum)
@@ -39,7 +41,7 @@ std::variant<RenderArguments, HelpRequest, juce::String> parseRenderArguments (c
         if (argument == "--help" || argument == "-h")
             return HelpRequest {};
 
-        if (argument == "--preset" || argument == "--rate" || argument == "--block")
+        if (argument == "--preset" || argument == "--rate" || argument == "--block" || argument == "--seed")
         {
             if (i + 1 >= arguments.size())
                 return argument + " needs a value";
@@ -56,6 +58,13 @@ std::variant<RenderArguments, HelpRequest, juce::String> parseRenderArguments (c
                     return "sample rate \"" + value + "\" is not a whole number from " +
                            juce::String (minimumSampleRate) + " to " + juce::String (maximumSampleRate);
                 result.sampleRate = *rate;
+            }
+            else if (argument == "--seed")
+            {
+                const auto seed = parseWholeNumber<juce::int64> (value, 0, std::numeric_limits<juce::int64>::max());
+                if (! seed)
+                    return "seed \"" + value + "\" is not a whole number from 0";
+                result.seed = *seed;
             }
             else
             {
@@ -98,12 +107,14 @@ juce::String getRenderUsage()
            "  --preset FILE   apply a preset file first, as loading a preset does\n"
            "  --rate HZ       sample rate, default 48000\n"
            "  --block N       block size in samples, default 512\n"
+           "  --seed N        humanize's seed, default 1: the same seed, the same file\n"
            "  --help          show this text\n"
            "\n"
            "ID=value sets a parameter after the preset, in plain units: numbers within\n"
            "the parameter's range; note names for insplit, ksstart, regsplit, lownote\n"
            "and highnote (sharps, 60 is C3, so C4 is 72); choices by index from 0;\n"
            "switches as 0, 1, on or off. Example: style=3 mode=1 insplit=C4 buffer=36\n"
+           "voicelead=1 strum=1 strumtime=60 humanize=30 play smooth, strummed chords\n"
            "\n"
            "The program keeps its presets and settings in a temporary folder that it\n"
            "removes afterwards, so it never reads or changes your own.\n"

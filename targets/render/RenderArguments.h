@@ -18,6 +18,8 @@ struct RenderArguments
     juce::String presetPath;
     double sampleRate = 48000.0;
     int blockSize = 512;
+    // Humanize's seed: the same seed gives the same file.
+    juce::int64 seed = 1;
     std::vector<ParameterAssignment> assignments;
 };
 

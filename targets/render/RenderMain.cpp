@@ -74,6 +74,7 @@ int render (const RenderArguments& arguments)
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     TrevantaAudioProcessor processor (applicationFolder.getFolder());
+    processor.setHumanizeSeed (arguments.seed);
 
     if (presetText.isNotEmpty())
         processor.stateDocument.applyPresetDocument (presetText);

@@ -81,6 +81,11 @@ TEST (Allocation, ProcessBlockNeverAllocatesAfterPrepare)
     // The most notes a chord may sound, so that a panic burst is long.
     h.setPlain ("maxlow", 5);
     h.setPlain ("maxhigh", 5);
+    // Voice leading, strum and humanize search, queue and draw on the audio thread too.
+    h.setPlain ("voicelead", 1);
+    h.setPlain ("strum", 3);
+    h.setPlain ("strumtime", 200);
+    h.setPlain ("humanize", 100);
     std::mt19937 random (7);
 
     // Blocks nearly as long as the host's buffer, whose output is longer.

@@ -28,6 +28,8 @@ TEST (ParameterSet, FreshProcessorReportsTheTableInHostOrder)
         { "maxlow", "Max Voices BELOW", 3 },     { "limrange", "Limit Output Range", 1 },
         { "lownote", "Lowest Note", 21 },        { "highnote", "Highest Note", 108 },
         { "qroot", "Quantize Root", 0 },         { "qscale", "Quantize Scale", 0 },
+        { "voicelead", "Voice Leading", 0 },     { "strum", "Strum", 0 },
+        { "strumtime", "Strum Time (ms)", 40 },  { "humanize", "Humanize (%)", 0 },
     };
 
     TrevantaAudioProcessor processor;
@@ -67,6 +69,11 @@ TEST (ParameterSet, ChoiceListsAndRanges)
     EXPECT_EQ (p.maxHigh->getRange().getEnd(), 5);
     EXPECT_FLOAT_EQ (p.bufferMs->range.interval, 0.01f);
     EXPECT_FLOAT_EQ (p.bufferMs->range.skew, 1.0f);
+
+    EXPECT_EQ (p.voiceLeading->choices, (juce::StringArray { "Off", "Smooth" }));
+    EXPECT_EQ (p.strum->choices, (juce::StringArray { "Off", "Up", "Down", "Alternate" }));
+    EXPECT_EQ (p.strumTimeMs->getRange(), juce::Range<int> (0, 200));
+    EXPECT_EQ (p.humanize->getRange(), juce::Range<int> (0, 100));
 }
 
 // The other rooms read ranges and defaults from the table (factory presets
@@ -98,7 +105,9 @@ TEST (ParameterSet, EveryParameterHasTheTablesRangeAndTheViewsMatchTheirRows)
         { p.mode, "mode" },             { p.style, "style" },           { p.expand, "expand" },
         { p.bufferMs, "buffer" },       { p.registerSplit, "regsplit" }, { p.maxHigh, "maxhigh" },
         { p.maxLow, "maxlow" },         { p.limitRange, "limrange" },   { p.lowNote, "lownote" },
-        { p.highNote, "highnote" },     { p.quantizeRoot, "qroot" },    { p.quantizeScale, "qscale" }
+        { p.highNote, "highnote" },     { p.quantizeRoot, "qroot" },    { p.quantizeScale, "qscale" },
+        { p.voiceLeading, "voicelead" }, { p.strum, "strum" },          { p.strumTimeMs, "strumtime" },
+        { p.humanize, "humanize" }
     };
     for (const auto& [view, id] : views)
     {

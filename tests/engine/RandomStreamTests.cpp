@@ -84,12 +84,13 @@ private:
     void changeASetting (ProcessorHarness& h)
     {
         static const std::pair<const char*, std::pair<int, int>> settings[] = {
-            { "bypass", { 0, 1 } },     { "insplit", { 40, 80 } }, { "intrans", { -3, 3 } },
-            { "ininvert", { 0, 1 } },   { "ksstart", { 20, 60 } }, { "mode", { 0, 1 } },
-            { "style", { 0, 11 } },     { "expand", { 0, 1 } },    { "buffer", { 5, 100 } },
-            { "regsplit", { 30, 90 } }, { "maxhigh", { 0, 5 } },   { "maxlow", { 0, 5 } },
-            { "lownote", { 0, 70 } },   { "highnote", { 50, 127 } }, { "qroot", { 0, 11 } },
-            { "qscale", { 0, 15 } },
+            { "bypass", { 0, 1 } },      { "insplit", { 40, 80 } },   { "intrans", { -3, 3 } },
+            { "ininvert", { 0, 1 } },    { "ksstart", { 20, 60 } },   { "mode", { 0, 1 } },
+            { "style", { 0, 11 } },      { "expand", { 0, 1 } },      { "buffer", { 5, 100 } },
+            { "regsplit", { 30, 90 } },  { "maxhigh", { 0, 5 } },     { "maxlow", { 0, 5 } },
+            { "lownote", { 0, 70 } },    { "highnote", { 50, 127 } }, { "qroot", { 0, 11 } },
+            { "qscale", { 0, 15 } },     { "voicelead", { 0, 1 } },   { "strum", { 0, 3 } },
+            { "strumtime", { 0, 200 } }, { "humanize", { 0, 100 } },
         };
         const auto& [id, range] = settings[(size_t) between (0, (int) std::size (settings) - 1)];
         h.setPlain (id, (float) between (range.first, range.second));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -198,6 +199,56 @@ TEST_F (HostedConformance, ParametersSetFromAnotherThreadWhileProcessingEndAtThe
         const auto halfStep = rows[index].intervals > 0 ? 0.501f / (float) rows[index].intervals : 1e-3f;
         EXPECT_NEAR (p.getValue(), value, halfStep);
         EXPECT_NEAR (document->getDoubleAttribute (rows[index].id, -1.0), value, halfStep);
+    }
+}
+} // namespace
+
+namespace
+{
+// Through the host: a strummed chord's notes fall on the same samples whatever
+// the block size, the last 60 ms after the first, lowest first.
+TEST_F (HostedConformance, StrummedChordsSpreadTheirNotesOverTheStrumTimeAtEveryRateAndBlockSize)
+{
+    // Host indices: voice leading, strum and strum time follow the first eighteen.
+    constexpr int voiceLeading = 18, strum = 19, strumTime = 20;
+    for (const double sampleRate : { 44100.0, 96000.0 })
+    {
+        for (const int blockSize : { 64, 1000 })
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (blockSize) + " samples");
+            load (sampleRate, blockSize);
+            blockIndex = 0;
+            parameter (voiceLeading).setValueNotifyingHost (1.0f);
+            parameter (strum).setValueNotifyingHost (1.0f / 3.0f);
+            parameter (strumTime).setValueNotifyingHost (60.0f / 200.0f);
+
+            std::vector<Produced> all =
+                process (blockSize, { { 0, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
+                                      { 0, juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100) },
+                                      { 0, juce::MidiMessage::noteOn (1, 55, (juce::uint8) 100) } });
+            const int window = (int) (sampleRate * 30 / 1000);
+            const int span = (int) std::lround (sampleRate * 60 / 1000);
+            while (blockIndex * blockSize < window + span + blockSize)
+                for (const auto& e : process (blockSize))
+                    all.push_back (e);
+
+            ASSERT_EQ (all.size(), 6u);
+            for (size_t i = 0; i < all.size(); ++i)
+            {
+                EXPECT_TRUE (all[i].message.isNoteOn());
+                EXPECT_EQ (all[i].block * blockSize + all[i].sample,
+                           window + (int) std::lround (span * (double) i / 5.0));
+                if (i > 0)
+                    EXPECT_GT (all[i].message.getNoteNumber(), all[i - 1].message.getNoteNumber());
+            }
+
+            for (const auto& e : process (blockSize, { { 0, juce::MidiMessage::noteOff (1, 48) },
+                                                       { 0, juce::MidiMessage::noteOff (1, 52) },
+                                                       { 0, juce::MidiMessage::noteOff (1, 55) } }))
+                all.push_back (e);
+            EXPECT_TRUE (soundingAfter (all).empty());
+            plugin->releaseResources();
+        }
     }
 }
 } // namespace

@@ -36,6 +36,8 @@ const char* const parameterNames[] = {
     "Buffer Window (ms)",    "Register Split Point", "Max Voices ABOVE",
     "Max Voices BELOW",      "Limit Output Range",   "Lowest Note",
     "Highest Note",          "Quantize Root",        "Quantize Scale",
+    "Voice Leading",         "Strum",                "Strum Time (ms)",
+    "Humanize (%)",
 };
 
 class HostedTrevanta : public ::testing::Test
@@ -146,11 +148,12 @@ TEST_P (HostedFormats, IdentifiesItselfAsAMidiInstrument)
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
 }
 
-TEST_P (HostedFormats, ReportsTheEighteenParametersWithTheirDefaults)
+TEST_P (HostedFormats, ReportsEveryParameterWithItsDefault)
 {
     const float defaults[] = { 0.0f, 0.0f, 64 / 127.0f, 4 / 6.0f,     0.0f,        24 / 116.0f,
                                0.0f, 0.0f, 1.0f,        25 / 95.0f,   60 / 127.0f, 0.6f,
-                               0.6f, 1.0f, 21 / 127.0f, 108 / 127.0f, 0.0f,        0.0f };
+                               0.6f, 1.0f, 21 / 127.0f, 108 / 127.0f, 0.0f,        0.0f,
+                               0.0f, 0.0f, 40 / 200.0f, 0.0f };
     static_assert (std::size (defaults) == std::size (parameterNames));
 
     for (int i = 0; i < (int) std::size (defaults); ++i)

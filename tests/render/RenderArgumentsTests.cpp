@@ -12,7 +12,8 @@ std::variant<RenderArguments, HelpRequest, juce::String> parse (const juce::Stri
 
 TEST (RenderArguments, ReadsFilesOptionsAndAssignmentsInAnyOrder)
 {
-    const auto parsed = parse ("style=3 in.mid --rate 44100 out.mid insplit=C4 --block 64 --preset my.xml");
+    const auto parsed =
+        parse ("style=3 in.mid --rate 44100 out.mid insplit=C4 --block 64 --preset my.xml --seed 9007199254740993");
     const auto* arguments = std::get_if<RenderArguments> (&parsed);
     ASSERT_NE (arguments, nullptr);
 
@@ -21,6 +22,7 @@ TEST (RenderArguments, ReadsFilesOptionsAndAssignmentsInAnyOrder)
     EXPECT_EQ (arguments->presetPath, "my.xml");
     EXPECT_EQ (arguments->sampleRate, 44100.0);
     EXPECT_EQ (arguments->blockSize, 64);
+    EXPECT_EQ (arguments->seed, 9007199254740993);
     ASSERT_EQ (arguments->assignments.size(), 2u);
     EXPECT_EQ (arguments->assignments[0].id, "style");
     EXPECT_EQ (arguments->assignments[0].value, "3");
@@ -39,6 +41,7 @@ TEST (RenderArguments, DefaultsToFortyEightKilohertzAndBlocksOf512)
     EXPECT_TRUE (arguments->presetPath.isEmpty());
     EXPECT_EQ (arguments->sampleRate, 48000.0);
     EXPECT_EQ (arguments->blockSize, 512);
+    EXPECT_EQ (arguments->seed, 1);
     EXPECT_TRUE (arguments->assignments.empty());
 }
 
@@ -63,6 +66,10 @@ TEST (RenderArguments, RefusesWhatItCannotUse)
         { "in.mid out.mid --block 8193", "block size \"8193\" is not a whole number from 1 to 8192" },
         { "in.mid out.mid --block x", "block size \"x\" is not a whole number from 1 to 8192" },
         { "in.mid out.mid --tempo 120", "unknown option --tempo" },
+        { "in.mid out.mid --seed", "--seed needs a value" },
+        { "in.mid out.mid --seed -1", "seed \"-1\" is not a whole number from 0" },
+        { "in.mid out.mid --seed 1e3", "seed \"1e3\" is not a whole number from 0" },
+        { "in.mid out.mid --seed 99999999999999999999", "seed \"99999999999999999999\" is not a whole number from 0" },
     };
 
     for (const auto& [commandLine, expected] : cases)

@@ -76,6 +76,19 @@ juce::MidiFile twoChordsWithTempoChange()
           makeNoteTrack ({ { 300, 420, 79 } }) });
 }
 
+// I-vi-IV-V-I in C, a half note each at 120 bpm, played legato: each chord
+// is let go 24 ticks after the next is pressed.
+juce::MidiFile popProgression()
+{
+    const std::vector<std::vector<int>> chords { { 48, 52, 55 }, { 45, 48, 52 }, { 41, 45, 48 }, { 43, 47, 50 },
+                                                 { 48, 52, 55 } };
+    std::vector<TestNote> notes;
+    for (size_t i = 0; i < chords.size(); ++i)
+        for (int n : chords[i])
+            notes.push_back ({ 960.0 * (double) i, 960.0 * (double) (i + 1) + 24.0, n });
+    return makeMidiFile (480, { makeTempoTrack ({ { 0.0, 120.0 } }, 4, 4), makeNoteTrack (notes) });
+}
+
 juce::String writeDrop2DMajorPreset (const juce::File& file)
 {
     TrevantaAudioProcessor processor;
@@ -93,6 +106,13 @@ TEST_F (RenderToolTest, RendersTheGoldenFilesByteForByte)
     const auto chord = write ("chord.mid", cMajorWithMelody());
     const auto tempo = write ("tempo.mid", twoChordsWithTempoChange());
     const auto preset = writeDrop2DMajorPreset (folder.getChildFile ("drop2.xml"));
+    const auto progression = write ("progression.mid", popProgression());
+    const auto smoothStrummed = [&progression] (juce::StringArray options)
+    {
+        options.insert (0, progression);
+        options.addArray ({ "--seed", "5", "style=2", "voicelead=1", "strum=3", "strumtime=60", "humanize=30" });
+        return options;
+    };
 
     struct Case
     {
@@ -108,6 +128,9 @@ TEST_F (RenderToolTest, RendersTheGoldenFilesByteForByte)
         { { tempo, "--block", "2048", "--rate", "44100", "mode=1", "style=3", "insplit=C4" },
           "tempo-change-stream.mid" },
         { { chord, "--preset", preset, "maxhigh=2" }, "c-major-drop2-d-major.mid" },
+        // Strum and humanize fall on the same samples whatever the block size.
+        { smoothStrummed ({}), "progression-smooth-strum.mid" },
+        { smoothStrummed ({ "--block", "64" }), "progression-smooth-strum.mid" },
     };
 
     for (const auto& c : cases)

@@ -6,9 +6,11 @@
 
 namespace
 {
-const char* const documentOrder[] = { "bypass",   "panic",   "insplit", "ininvert", "intrans",  "ksstart",
-                                      "mode",     "style",   "expand",  "buffer",   "regsplit", "maxhigh",
-                                      "maxlow",   "limrange", "lownote", "highnote", "qroot",   "qscale" };
+const char* const documentOrder[] = { "bypass",   "panic",     "insplit", "ininvert",  "intrans",  "ksstart",
+                                      "mode",     "style",     "expand",  "buffer",    "regsplit", "maxhigh",
+                                      "maxlow",   "limrange",  "lownote", "highnote",  "qroot",    "qscale",
+                                      "voicelead", "strum",    "strumtime", "humanize" };
+constexpr int documentParameters = (int) std::size (documentOrder);
 
 juce::StringArray attributeNames (const juce::XmlElement& xml)
 {
@@ -71,7 +73,7 @@ TEST_F (StateDocumentTest, FullFormCarriesParametersUiSettingsAndLinksInOrder)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "TrevantaState");
 
-    juce::StringArray expected (documentOrder, 18);
+    juce::StringArray expected (documentOrder, documentParameters);
     expected.addArray ({ "KeyboardVisible", "LowestVisibleKey", "LowestVisibleKeyOutput", "ThemeIsLight", "PerformanceMode" });
     EXPECT_EQ (attributeNames (*xml), expected);
     EXPECT_EQ (xml->getStringAttribute ("KeyboardVisible"), "1");
@@ -91,7 +93,7 @@ TEST_F (StateDocumentTest, PresetFormLeavesOutWhatAPresetMustNotChange)
     const auto xml = juce::parseXML (doc().createPresetDocument());
     ASSERT_NE (xml, nullptr);
 
-    juce::StringArray expected (documentOrder, 18);
+    juce::StringArray expected (documentOrder, documentParameters);
     expected.removeString ("bypass");
     expected.removeString ("panic");
     expected.removeString ("limrange");
@@ -125,7 +127,7 @@ TEST_F (StateDocumentTest, HostStateRoundTripReproducesEveryValueBitForBit)
         ui.performanceMode = random.nextBool();
         MidiLearn::Assignments assignments { { 127, "nothing" } };
         for (int i = 0; i < 5; ++i)
-            assignments[random.nextInt (128)] = documentOrder[random.nextInt (18)];
+            assignments[random.nextInt (128)] = documentOrder[random.nextInt (documentParameters)];
         processor->midiLearn.replaceMidiLearnMap (assignments);
 
         juce::MemoryBlock block;
@@ -279,6 +281,31 @@ TEST_F (StateDocumentTest, MissingAttributesAndStrangeContentLeaveValuesAlone)
     EXPECT_EQ (plainOf ("insplit"), 114.0f);
     EXPECT_EQ (valueOf ("style"), parameter ("style").convertTo0to1 (3.0f));
     EXPECT_TRUE (processor->midiLearn.getMidiLearnMap().empty());
+}
+
+// Documents from before voice leading, strum and humanize existed sounded as
+// their defaults do, whatever the instance had set before loading them.
+TEST_F (StateDocumentTest, DocumentsLackingTheNewerParametersLoadTheirDefaults)
+{
+    const std::pair<const char*, float> newer[] = { { "voicelead", 0.0f }, { "strum", 0.0f }, { "strumtime", 40.0f },
+                                                    { "humanize", 0.0f } };
+    for (const bool asPreset : { false, true })
+    {
+        SCOPED_TRACE (asPreset ? "preset" : "state");
+        for (const auto& [id, defaultPlain] : newer)
+            set (id, 1.0f);
+
+        const auto text = document ("style=\"0.25\"");
+        EXPECT_TRUE (asPreset ? doc().applyPresetDocument (text) : doc().applyStateDocument (text));
+        for (const auto& [id, defaultPlain] : newer)
+            EXPECT_EQ (plainOf (id), defaultPlain) << id;
+    }
+
+    doc().applyStateDocument (document ("voicelead=\"1\" strum=\"1\" strumtime=\"0.5\" humanize=\"0.25\""));
+    EXPECT_EQ (plainOf ("voicelead"), 1.0f);
+    EXPECT_EQ (plainOf ("strum"), 3.0f);
+    EXPECT_EQ (plainOf ("strumtime"), 100.0f);
+    EXPECT_EQ (plainOf ("humanize"), 25.0f);
 }
 
 TEST_F (StateDocumentTest, DuplicateAttributesReadTheFirst)
