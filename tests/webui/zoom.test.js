@@ -78,29 +78,19 @@ for (const size of SIZES) {
       near((await valuesSent(page, 'regsplit')).at(-1), 101.6, 'dragged Register Split');
     });
 
-    it('turns a knob by window pixels', async () => {
+    it('turns the knobs by window pixels: 25 upwards are a fifth of the range', async () => {
       await clearSent(page);
-      const b = await box(page, '#knob-maxlow');
-      await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
-      await page.mouse.down();
-      await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2 - 25, { steps: 5 });
-      await page.mouse.up();
-      await settle(page);
-      assert.equal((await valuesSent(page, 'maxlow')).at(-1), 4);
-    });
-
-    it('turns the Engine card\'s knobs by window pixels', async () => {
-      await clearSent(page);
-      for (const knob of ['#knob-strumtime', '#knob-humanize']) {
-        const b = await box(page, knob);
+      const cases = [['maxlow', 3, 4], ['strumtime', 40, 80], ['humanize', 0, 20]];
+      for (const [relay, from, to] of cases) {
+        assert.equal(await page.evaluate(name => Juce.sliders.get(name).value, relay), from, relay);
+        const b = await box(page, '#knob-' + relay);
         await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
         await page.mouse.down();
         await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2 - 25, { steps: 5 });
         await page.mouse.up();
+        await settle(page);
+        assert.equal((await valuesSent(page, relay)).at(-1), to, relay);
       }
-      await settle(page);
-      assert.equal((await valuesSent(page, 'strumtime')).at(-1), 80);
-      assert.equal((await valuesSent(page, 'humanize')).at(-1), 20);
     });
 
     it('keeps each card\'s controls apart and inside the card', async () => {
