@@ -227,9 +227,9 @@ describe('theme palette', () => {
     await page.close();
   });
 
-  it('paints the Engine card\'s newer controls like the older ones of their kind in both themes', async () => {
+  it('paints Voice Leading, Strum, Strum Time and Humanize like the other controls of their kind in both themes', async () => {
     const page = await openPage(browser.context);
-    // Each newer part, the older part it must look like, and what of it is compared.
+    // Each part, a part of the same kind it must look like, and what of them is compared.
     const PAIRS = [
       ['#sel-voicelead + .custom-select-trigger', '#sel-style + .custom-select-trigger', ['color', 'backgroundColor', 'borderColor', 'boxShadow']],
       ['#sel-strum + .custom-select-trigger', '#sel-style + .custom-select-trigger', ['color', 'backgroundColor', 'borderColor', 'boxShadow']],
@@ -242,12 +242,12 @@ describe('theme palette', () => {
     const looks = [];
     for (const light of [false, true]) {
       await emit(page, 'uiStateChanged', { themeIsLight: light, keyboardVisible: true, windowSizePercent: 100 });
-      const read = await page.evaluate(pairs => pairs.map(([newer, older, properties]) => {
+      const read = await page.evaluate(pairs => pairs.map(([part, like, properties]) => {
         const style = selector => getComputedStyle(document.querySelector(selector));
-        return properties.map(p => [style(newer)[p], style(older)[p]]);
+        return properties.map(p => [style(part)[p], style(like)[p]]);
       }), PAIRS);
-      read.forEach((properties, i) => properties.forEach(([newer, older], j) =>
-        assert.equal(newer, older, `${PAIRS[i][0]} ${PAIRS[i][2][j]} ${light ? 'light' : 'dark'}`)));
+      read.forEach((properties, i) => properties.forEach(([part, like], j) =>
+        assert.equal(part, like, `${PAIRS[i][0]} ${PAIRS[i][2][j]} ${light ? 'light' : 'dark'}`)));
       looks.push(JSON.stringify(read));
     }
     assert.notEqual(looks[0], looks[1], 'the themes differ');
