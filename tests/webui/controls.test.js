@@ -112,40 +112,42 @@ describe('horizontal sliders', () => {
   });
 });
 
+// Up by dy pixels, and sideways, which a knob ignores.
+async function dragKnob(page, selector, dy) {
+  const b = await box(page, selector);
+  const x = b.x + b.width / 2;
+  const y = b.y + b.height / 2;
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  await page.mouse.move(x + 30, y - dy, { steps: 10 });
+  await page.mouse.up();
+  await settle(page);
+}
+
+const arcDash = (page, knobId) => page.evaluate(id => $(id).querySelector('.knob-arc').style.strokeDasharray, knobId);
+
 describe('knobs', () => {
   let page;
   before(async () => { page = await openPage(browser.context); });
   after(async () => { await page.close(); });
-
-  async function dragKnob(selector, dy) {
-    const b = await box(page, selector);
-    const x = b.x + b.width / 2;
-    const y = b.y + b.height / 2;
-    await page.mouse.move(x, y);
-    await page.mouse.down();
-    await page.mouse.move(x + 30, y - dy, { steps: 10 });
-    await page.mouse.up();
-    await settle(page);
-  }
 
   it('sweeps the range at 125 px and stops at the end', async () => {
     // Mouse positions arrive in whole pixels, so 62 px stands for the half-way 62.5.
     await emit(page, '__juce__sliderbuffer', { eventType: 'valueChanged', value: 5 });
     assert.equal(await text(page, '#v-buf'), '5 ms');
     await clearSent(page);
-    await dragKnob('#knob-buf', 62);
+    await dragKnob(page, '#knob-buf', 62);
     let sent = await relaySent(page, '__juce__sliderbuffer');
     assert.deepEqual(gestureEvents(sent), ['sliderDragStarted', 'sliderDragEnded']);
     assert.ok(Math.abs(valuesSent(sent).at(-1) - (5 + 95 * 62 / 125)) < 1e-9);
     assert.equal(await text(page, '#v-buf'), '52 ms');
-    const dash = await page.evaluate(() => $('knob-buf').querySelector('.knob-arc').style.strokeDasharray);
-    assert.match(dash, /^93\.49\d*,? 251\.327$/);
+    assert.match(await arcDash(page, 'knob-buf'), /^93\.49\d*,? 251\.327$/);
 
     await clearSent(page);
-    await dragKnob('#knob-buf', 300);
+    await dragKnob(page, '#knob-buf', 300);
     sent = await relaySent(page, '__juce__sliderbuffer');
     assert.equal(valuesSent(sent).at(-1), 100);
-    await dragKnob('#knob-buf', -400);
+    await dragKnob(page, '#knob-buf', -400);
     assert.equal(await text(page, '#v-buf'), '5 ms');
   });
 
@@ -299,6 +301,105 @@ describe('toggles, drop-downs and the panic button', () => {
     await page.click('#btn-panic');
     await settle(page);
     assert.deepEqual(await invokes(page), [{ name: 'panic', params: [] }, { name: 'panic', params: [] }]);
+  });
+});
+
+describe('voice leading, strum and humanize', () => {
+  let page;
+  before(async () => { page = await openPage(browser.context); });
+  after(async () => { await page.close(); });
+
+  const trigger = id => `.custom-select:has(#sel-${id}) .custom-select-trigger`;
+  async function choose(id, choice) {
+    await page.click(trigger(id));
+    await page.locator(`.custom-select:has(#sel-${id}) .custom-select-option`, { hasText: new RegExp(`^${choice}$`) }).click();
+    await settle(page);
+  }
+  const strumTimeDimmed = () => page.evaluate(() => $('ctrl-strumtime').classList.contains('inactive'));
+
+  it('opens onto the host values, Strum Time dimmed while Strum is off', async () => {
+    assert.equal(await text(page, trigger('voicelead')), 'Off');
+    assert.equal(await text(page, trigger('strum')), 'Off');
+    assert.equal(await text(page, '#v-strumtime'), '40 ms');
+    assert.equal(await text(page, '#v-humanize'), '0 %');
+    assert.equal(await strumTimeDimmed(), true);
+    assert.equal(await page.evaluate(() => getComputedStyle($('ctrl-strumtime')).opacity), '0.45');
+  });
+
+  it('sends each choice normalised, dims Strum Time with Strum off, and follows the host', async () => {
+    const cases = [
+      ['voicelead', 'Smooth', 1], ['voicelead', 'Off', 0],
+      ['strum', 'Up', 1 / 3], ['strum', 'Down', 2 / 3], ['strum', 'Alternate', 1], ['strum', 'Off', 0]
+    ];
+    for (const [id, choice, sent] of cases) {
+      await clearSent(page);
+      await choose(id, choice);
+      assert.deepEqual(valuesSent(await relaySent(page, '__juce__comboBox' + id)), [sent], `${id} ${choice}`);
+      assert.equal(await text(page, trigger(id)), choice);
+      assert.equal(await text(page, `.custom-select:has(#sel-${id}) .custom-select-option.selected`), choice);
+      if (id === 'strum') assert.equal(await strumTimeDimmed(), choice === 'Off', choice);
+    }
+    const fromHost = [['voicelead', 1, 'Smooth'], ['strum', 2 / 3, 'Down'], ['strum', 0, 'Off'], ['strum', 1 / 3, 'Up']];
+    for (const [id, value, shown] of fromHost) {
+      await emit(page, '__juce__comboBox' + id, { eventType: 'valueChanged', value });
+      assert.equal(await text(page, trigger(id)), shown, `${id} ${value}`);
+      if (id === 'strum') assert.equal(await strumTimeDimmed(), shown === 'Off', shown);
+    }
+  });
+
+  it('shows every choice whole', async () => {
+    const clipped = await page.evaluate(() => ['sel-voicelead', 'sel-strum'].flatMap(id => {
+      const select = $(id);
+      const shown = select.parentElement.querySelector('.custom-select-trigger');
+      const cut = [];
+      for (let i = 0; i < select.options.length; i++) {
+        select.selectedIndex = i;
+        refreshCustomSelect(select);
+        if (shown.scrollWidth > shown.clientWidth) cut.push(shown.textContent);
+      }
+      return cut;
+    }));
+    assert.deepEqual(clipped, []);
+  });
+
+  it('turns Strum Time and Humanize across their ranges in whole steps, one gesture each', async () => {
+    // 62 pixels up are 0.496 of any knob's range.
+    const cases = [['strumtime', '#knob-strumtime', '#v-strumtime', 99, '99 ms', 200, '200 ms'],
+      ['humanize', '#knob-humanize', '#v-humanize', 50, '50 %', 100, '100 %']];
+    for (const [relay, knob, shown, half, halfText, end, endText] of cases) {
+      await emit(page, '__juce__slider' + relay, { eventType: 'valueChanged', value: 0 });
+      await clearSent(page);
+      await dragKnob(page, knob, 62);
+      const sent = await relaySent(page, '__juce__slider' + relay);
+      assert.deepEqual(gestureEvents(sent), ['sliderDragStarted', 'sliderDragEnded'], relay);
+      assert.ok(valuesSent(sent).every(Number.isInteger), `${relay} values are whole`);
+      assert.equal(valuesSent(sent).at(-1), half, relay);
+      assert.equal(await text(page, shown), halfText);
+      await dragKnob(page, knob, 300);
+      assert.equal(valuesSent(await relaySent(page, '__juce__slider' + relay)).at(-1), end, relay);
+      assert.equal(await text(page, shown), endText);
+    }
+  });
+
+  it('shows host changes on the knobs', async () => {
+    await emit(page, '__juce__sliderstrumtime', { eventType: 'valueChanged', value: 120 });
+    await emit(page, '__juce__sliderhumanize', { eventType: 'valueChanged', value: 25 });
+    assert.equal(await text(page, '#v-strumtime'), '120 ms');
+    assert.equal(await text(page, '#v-humanize'), '25 %');
+    assert.match(await arcDash(page, 'knob-strumtime'), /^113\.09\d*,? 251\.327$/);
+    assert.match(await arcDash(page, 'knob-humanize'), /^47\.12\d*,? 251\.327$/);
+  });
+
+  it('edits both knobs as numbers within their ranges', async () => {
+    const cases = [['#v-strumtime', '75', 'strumtime', 75], ['#v-strumtime', '250', 'strumtime', 200], ['#v-strumtime', '75 ms', 'strumtime', null],
+      ['#knob-humanize', '-5', 'humanize', 0], ['#v-humanize', '33.4', 'humanize', 33], ['#v-humanize', '30 %', 'humanize', null]];
+    for (const [target, typed, relay, expected] of cases) {
+      await clearSent(page);
+      await typeIntoEditor(page, target, typed);
+      assert.deepEqual(valuesSent(await relaySent(page, '__juce__slider' + relay)), expected === null ? [] : [expected], `${target} ${typed}`);
+    }
+    assert.equal(await text(page, '#v-strumtime'), '200 ms');
+    assert.equal(await text(page, '#v-humanize'), '33 %');
   });
 });
 

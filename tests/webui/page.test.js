@@ -8,9 +8,10 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { await browser.close(); });
 
-const SLIDER_RELAYS = ['insplit', 'intrans', 'ksstart', 'regsplit', 'buffer', 'maxlow', 'maxhigh', 'lowlimit', 'highlimit'];
+const SLIDER_RELAYS = ['insplit', 'intrans', 'ksstart', 'regsplit', 'buffer', 'maxlow', 'maxhigh', 'lowlimit', 'highlimit', 'strumtime',
+  'humanize'];
 const TOGGLE_RELAYS = ['ininvert', 'expand', 'bypass'];
-const COMBO_RELAYS = ['style', 'mode', 'quantizeroot', 'quantizescale'];
+const COMBO_RELAYS = ['style', 'mode', 'quantizeroot', 'quantizescale', 'voicelead', 'strum'];
 
 // The container's displayed scale, as the engine lays it out.
 const zoom = page => page.evaluate(() => {
@@ -225,6 +226,33 @@ describe('theme palette', () => {
     }
     await page.close();
   });
+
+  it('paints Voice Leading, Strum, Strum Time and Humanize like the other controls of their kind in both themes', async () => {
+    const page = await openPage(browser.context);
+    // Each part, a part of the same kind it must look like, and what of them is compared.
+    const PAIRS = [
+      ['#sel-voicelead + .custom-select-trigger', '#sel-style + .custom-select-trigger', ['color', 'backgroundColor', 'borderColor', 'boxShadow']],
+      ['#sel-strum + .custom-select-trigger', '#sel-style + .custom-select-trigger', ['color', 'backgroundColor', 'borderColor', 'boxShadow']],
+      ['#knob-strumtime', '#knob-maxlow', ['backgroundColor', 'boxShadow']],
+      ['#knob-humanize .knob-center', '#knob-maxlow .knob-center', ['backgroundColor', 'boxShadow']],
+      ['#knob-humanize .knob-arc', '#knob-maxlow .knob-arc', ['filter']],
+      ['#ctrl-strumtime .ctrl-lbl', '.knob-item .ctrl-lbl', ['color', 'fontSize']],
+      ['#v-humanize', '#v-maxlow', ['color']]
+    ];
+    const looks = [];
+    for (const light of [false, true]) {
+      await emit(page, 'uiStateChanged', { themeIsLight: light, keyboardVisible: true, windowSizePercent: 100 });
+      const read = await page.evaluate(pairs => pairs.map(([part, like, properties]) => {
+        const style = selector => getComputedStyle(document.querySelector(selector));
+        return properties.map(p => [style(part)[p], style(like)[p]]);
+      }), PAIRS);
+      read.forEach((properties, i) => properties.forEach(([part, like], j) =>
+        assert.equal(part, like, `${PAIRS[i][0]} ${PAIRS[i][2][j]} ${light ? 'light' : 'dark'}`)));
+      looks.push(JSON.stringify(read));
+    }
+    assert.notEqual(looks[0], looks[1], 'the themes differ');
+    await page.close();
+  });
 });
 
 describe('Options button and resize corner', () => {
@@ -313,9 +341,9 @@ describe('without a backend', () => {
   after(async () => { await page.close(); });
 
   it('shows the preview values and answers calls itself', async () => {
-    const shown = await page.evaluate(() => ['v-insplit', 'v-intrans', 'v-ks', 'v-regsplit', 'v-buf', 'v-maxlow', 'v-maxhigh', 'v-limitlow', 'v-limithigh']
-      .map(id => $(id).textContent));
-    assert.deepEqual(shown, ['A4', '0', 'C0', 'C3', '36 ms', '3', '5', 'C0', 'C6']);
+    const shown = await page.evaluate(() => ['v-insplit', 'v-intrans', 'v-ks', 'v-regsplit', 'v-buf', 'v-maxlow', 'v-maxhigh', 'v-limitlow', 'v-limithigh',
+      'v-strumtime', 'v-humanize'].map(id => $(id).textContent));
+    assert.deepEqual(shown, ['A4', '0', 'C0', 'C3', '36 ms', '3', '5', 'C0', 'C6', '40 ms', '0 %']);
     assert.ok(warnings.some(w => w.startsWith('JUCE backend not found. Mocking native call:') && w.includes('getUIState')));
     await page.click('#btn-presets');
     await settle(page);

@@ -197,7 +197,9 @@ describe('MIDI-learn menu', () => {
       ['#btn-expand', 'expand'], ['#btn-bypass', 'bypass'], ['#btn-panic', 'panic'], ['#sl-regsplit', 'regsplit'],
       ['#knob-maxlow', 'maxlow'], ['#knob-maxhigh', 'maxhigh'], ['#thumb-limitlow', 'lownote'], ['#thumb-limithigh', 'highnote'],
       ['.custom-select:has(#sel-quantizeroot) .custom-select-trigger', 'qroot'],
-      ['.custom-select:has(#sel-quantizescale) .custom-select-trigger', 'qscale']
+      ['.custom-select:has(#sel-quantizescale) .custom-select-trigger', 'qscale'],
+      ['.custom-select:has(#sel-voicelead) .custom-select-trigger', 'voicelead'], ['.custom-select:has(#sel-strum) .custom-select-trigger', 'strum'],
+      ['#knob-strumtime', 'strumtime'], ['#knob-humanize', 'humanize']
     ];
     for (const [selector, id] of cases) {
       // The open menu, whose corner is at the last pointer, could cover the next control.
@@ -487,7 +489,11 @@ describe('hover help', () => {
       ['#sel-quantizeroot + .custom-select-trigger', 'Scale Quantizer: Automatically snaps generated chords to scale keys.'],
       ['#knob-maxhigh', 'Max High: Restricts the maximum voice count in the high register.'],
       ['#thumb-limithigh', 'Limit Range: Restricts output notes to a specified MIDI range.'],
-      ['#panel-engine .panel-title', 'ENGINE: Controls chord voicing generation algorithms.']
+      ['#panel-engine .panel-title', 'ENGINE: Controls chord voicing generation algorithms.'],
+      ['#sel-voicelead + .custom-select-trigger', 'Voice Leading: Smooth moves each chord to the position nearest the last one.'],
+      ['#sel-strum + .custom-select-trigger', "Strum: Plays each chord's notes one after another, up, down or alternating."],
+      ['#knob-strumtime', 'Strum Time: Time from the first to the last note of a strummed chord.'],
+      ['#v-humanize', "Humanize: Varies each note's velocity and start a little, for a played feel."]
     ];
     for (const [selector, expected] of cases) {
       await hover(selector);
@@ -524,7 +530,7 @@ describe('hover help', () => {
 
 describe('walkthrough', () => {
   for (const scale of [75, 100, 150, 200]) {
-    it(`steps through the eleven steps and points at each target at ${scale} %`, async () => {
+    it(`steps through the fifteen steps and points at each target at ${scale} %`, async () => {
       const factor = scale / 100;
       const page = await openPage(browser.context, { viewport: { width: Math.round(920 * factor), height: Math.round(664 * factor) }, uiState: { windowSizePercent: scale } });
       const popup = () => page.evaluate(() => ({
@@ -538,11 +544,11 @@ describe('walkthrough', () => {
       assert.equal((await popup()).shown, false);
       await page.click('#btn-walkthrough');
       const titles = [];
-      for (let step = 0; step < 11; step++) {
+      for (let step = 0; step < 15; step++) {
         const state = await popup();
         titles.push(state.title);
         assert.equal(state.back, step > 0);
-        assert.equal(state.next, step === 10 ? 'Finish' : 'Next ›');
+        assert.equal(state.next, step === 14 ? 'Finish' : 'Next ›');
         const target = await page.evaluate(s => {
           const el = walkTargetElement(walkthroughSteps[s].target);
           const r = el.getBoundingClientRect();
@@ -556,11 +562,12 @@ describe('walkthrough', () => {
           else assert.ok(Math.abs(b.y + b.height - (target.top - 12 * factor)) < 2, `step ${step + 1} sits above`);
         }
         if (step === 0) assert.deepEqual([state.below, state.above], [true, false]);
-        if (step === 10) assert.deepEqual([state.below, state.above], [false, true]);
-        if (step < 10) await page.click('#btn-walk-next');
+        if (step === 14) assert.deepEqual([state.below, state.above], [false, true]);
+        if (step < 14) await page.click('#btn-walk-next');
       }
-      assert.deepEqual(titles, ['Input Split', 'Input Transpose', 'Keyswitch Zone', 'Voicing Style', 'Engine Playback Mode', 'Buffer Delay',
-        'Register Split', 'Register Voice Limits', 'Limit Range', 'Scale Quantizer', 'Preset Browser']);
+      assert.deepEqual(titles, ['Input Split', 'Input Transpose', 'Keyswitch Zone', 'Voicing Style', 'Engine Playback Mode', 'Voice Leading',
+        'Strum', 'Buffer Delay', 'Strum Time', 'Humanize', 'Register Split', 'Register Voice Limits', 'Limit Range', 'Scale Quantizer',
+        'Preset Browser']);
       await page.click('#btn-walk-prev');
       assert.equal((await popup()).title, 'Scale Quantizer');
       await page.click('#btn-walk-next');

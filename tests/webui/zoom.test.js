@@ -78,15 +78,40 @@ for (const size of SIZES) {
       near((await valuesSent(page, 'regsplit')).at(-1), 101.6, 'dragged Register Split');
     });
 
-    it('turns a knob by window pixels', async () => {
+    it('turns the knobs by window pixels: 25 upwards are a fifth of the range', async () => {
       await clearSent(page);
-      const b = await box(page, '#knob-maxlow');
-      await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
-      await page.mouse.down();
-      await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2 - 25, { steps: 5 });
-      await page.mouse.up();
-      await settle(page);
-      assert.equal((await valuesSent(page, 'maxlow')).at(-1), 4);
+      const cases = [['maxlow', 3, 4], ['strumtime', 40, 80], ['humanize', 0, 20]];
+      for (const [relay, from, to] of cases) {
+        assert.equal(await page.evaluate(name => Juce.sliders.get(name).value, relay), from, relay);
+        const b = await box(page, '#knob-' + relay);
+        await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+        await page.mouse.down();
+        await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2 - 25, { steps: 5 });
+        await page.mouse.up();
+        await settle(page);
+        assert.equal((await valuesSent(page, relay)).at(-1), to, relay);
+      }
+    });
+
+    it('keeps each card\'s controls apart and inside the card', async () => {
+      const cards = await page.evaluate(() => Array.from(document.querySelectorAll('.panel')).map(card => {
+        const edges = el => (r => ({ left: r.left, top: r.top, right: r.right, bottom: r.bottom }))(el.getBoundingClientRect());
+        const parts = Array.from(card.querySelectorAll('.panel-title, .ctrl-lbl, .range-lbl, .sw, .dsw, .ctrl-val, .range-val, '
+          + '.custom-select-trigger, .knob-dial, .knob-val, button'))
+          .filter(el => el.getClientRects().length > 0)
+          .map(el => Object.assign(edges(el), { name: el.id || el.className + ' ' + el.textContent.trim() }));
+        return { id: card.id, edges: edges(card), parts };
+      }));
+      const overlap = (a, b) => Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5
+        && Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5;
+      for (const card of cards) {
+        assert.ok(card.parts.length > 10, card.id);
+        for (const [i, a] of card.parts.entries()) {
+          const inside = a.left >= card.edges.left && a.right <= card.edges.right && a.top >= card.edges.top && a.bottom <= card.edges.bottom;
+          assert.ok(inside, `${a.name} lies inside ${card.id}`);
+          for (const b of card.parts.slice(i + 1)) assert.ok(!overlap(a, b), `${a.name} and ${b.name} overlap`);
+        }
+      }
     });
 
     it('moves the nearer thumb of the range slider to the point clicked', async () => {
@@ -123,7 +148,8 @@ for (const size of SIZES) {
 
     it('points the last walkthrough step at the Presets pill', async () => {
       await page.click('#btn-walkthrough');
-      for (let step = 1; step < 11; step++) await page.click('#btn-walk-next');
+      const steps = await page.evaluate(() => walkthroughSteps.length);
+      for (let step = 1; step < steps; step++) await page.click('#btn-walk-next');
       const popup = await box(page, '#walk-popup');
       const pill = await box(page, '#btn-presets');
       near(popup.x + popup.width / 2, pill.x + pill.width / 2, 'centred on the pill');

@@ -15,6 +15,8 @@ function installMockBackend(options) {
     buffer: { start: 5, end: 100, interval: 0.01, value: 30, name: 'Buffer Window (ms)' },
     maxlow: { start: 0, end: 5, interval: 1, value: 3, name: 'Max Voices BELOW' },
     maxhigh: { start: 0, end: 5, interval: 1, value: 3, name: 'Max Voices ABOVE' },
+    strumtime: { start: 0, end: 200, interval: 1, value: 40, name: 'Strum Time (ms)' },
+    humanize: { start: 0, end: 100, interval: 1, value: 0, name: 'Humanize (%)' },
     lowlimit: { start: 0, end: 127, interval: 1, value: 21, name: 'Lowest Note' },
     highlimit: { start: 0, end: 127, interval: 1, value: 108, name: 'Highest Note' }
   };
@@ -23,13 +25,16 @@ function installMockBackend(options) {
     style: ['Spread (Cinematic)', 'Wide Spread', 'Cluster', 'Octave Stack', 'Bass Foundation', 'Mid Cut Wide',
       'Top Octave Sheen', 'Drop 2 (Thick)', 'Drop 3 (Open)', 'Power Chord', 'Power Chord 2', 'Rootless 9th'],
     mode: ['Buffered (Sorted)', 'Stream (Immediate)'],
+    voicelead: ['Off', 'Smooth'],
+    strum: ['Off', 'Up', 'Down', 'Alternate'],
     quantizeroot: ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'],
     quantizescale: ['Chromatic', 'Major', 'Minor', 'Harmonic Minor', 'Melodic Minor', 'Pentatonic Major',
       'Pentatonic Minor', 'Blues', 'Dorian', 'Phrygian', 'Lydian', 'Mixolydian', 'Locrian', 'Whole Tone',
       'Diminished (Whole-Half)', 'Diminished (Half-Whole)']
   };
   const PARAMETER_IDS = ['bypass', 'panic', 'insplit', 'intrans', 'ininvert', 'ksstart', 'mode', 'style', 'expand',
-    'buffer', 'regsplit', 'maxhigh', 'maxlow', 'limrange', 'lownote', 'highnote', 'qroot', 'qscale'];
+    'buffer', 'regsplit', 'maxhigh', 'maxlow', 'limrange', 'lownote', 'highnote', 'qroot', 'qscale', 'voicelead', 'strum',
+    'strumtime', 'humanize'];
   const FACTORY_PRESETS = ['Piano Chords', 'Piano Melody', 'String Section', 'Brass Section', 'Pad Swell'];
 
   const values = {};
