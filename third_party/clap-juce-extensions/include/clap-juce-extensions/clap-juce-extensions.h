@@ -328,6 +328,17 @@ struct clap_juce_audio_processor_capabilities
     }
 
     /*
+     * Trevanta: setStateInformation cannot report a state it did not apply. The wrapper
+     * loads a host's state through stateLoadReportingResult instead, when the processor
+     * supports it, and returns its answer to the host.
+     */
+    virtual bool supportsStateLoadResult() { return false; }
+    virtual bool stateLoadReportingResult(const void * /*data*/, int /*sizeInBytes*/)
+    {
+        return false;
+    }
+
+    /*
      * If you are working with a host that chooses to not implement cookies you will
      * need to look up parameters by param_id. Use this method to do so.
      */

@@ -1370,6 +1370,7 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         strncpy(info->name, (paramVariant.processorParam->getName(CLAP_NAME_SIZE)).toRawUTF8(),
                 CLAP_NAME_SIZE);
         strncpy(info->module, group.toRawUTF8(), CLAP_NAME_SIZE);
+        info->flags = 0;
 
 #if CLAP_USE_JUCE_PARAMETER_RANGES != CLAP_USE_JUCE_PARAMETER_RANGES_OFF
         // For discrete parameters, JUCE uses ranges [0, N], so we'll report that
@@ -1382,10 +1383,16 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         if (rangedParam && paramVariant.processorParam->isDiscrete())
 #endif
         {
-            info->min_value = rangedParam->getNormalisableRange().start;
-            info->max_value = rangedParam->getNormalisableRange().end;
+            const auto &range = rangedParam->getNormalisableRange();
+            info->min_value = range.start;
+            info->max_value = range.end;
             info->default_value =
                 rangedParam->convertFrom0to1(paramVariant.processorParam->getDefaultValue());
+            // Trevanta: integer and choice parameters, whole numbers in their real
+            // range, are shown to the host as stepped.
+            if (range.interval >= 1.0f && juce::exactlyEqual(std::floor(range.interval), range.interval) &&
+                juce::exactlyEqual(std::floor(range.start), range.start))
+                info->flags = info->flags | CLAP_PARAM_IS_STEPPED;
         }
         else
 #endif
@@ -1396,7 +1403,11 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         }
 
         info->cookie = const_cast<JUCEParameterVariant *>(&paramVariant);
-        info->flags = 0;
+
+        // Trevanta: the processor's bypass parameter is the one a CLAP host's
+        // bypass switch drives.
+        if (paramVariant.processorParam == processor->getBypassParameter())
+            info->flags = info->flags | CLAP_PARAM_IS_BYPASS;
 
         jassert(paramPtrByClapID.find(info->id) != paramPtrByClapID.end());
         jassert(&paramPtrByClapID.find(info->id)->second == info->cookie);
@@ -2438,6 +2449,15 @@ class ClapJuceWrapper : public clap::helpers::Plugin<
         // On newer JUCE versions we can use chunkMemory.isEmpty(), but older JUCE didn't have that
         if (chunkMemory.getSize() == 0)
             return false;
+
+        // Trevanta: a processor that can tell whether it applied the state says so.
+        if (processorAsClapExtensions && processorAsClapExtensions->supportsStateLoadResult())
+        {
+            const auto applied = processorAsClapExtensions->stateLoadReportingResult(
+                chunkMemory.getData(), (int)chunkMemory.getSize());
+            chunkMemory.reset();
+            return applied;
+        }
 
         // JUCE has no way to report an unstream error; setStateInformation is void
         // So we just have to assume it works.
