@@ -1,13 +1,14 @@
-#include "SessionScript.h"
+#pragma once
+
 #include "clap/ClapHost.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
-// The scripted session played through the built CLAP, loaded by our own CLAP
-// host, against the program code run directly (which the VST3 and the LV2
-// are held to as well).
-namespace
-{
+// The built CLAP, loaded by our own CLAP host, as a JUCE processor, so that
+// the scripted session plays through it as through JUCE's hosting of the
+// other formats.
+
 // A CLAP parameter moved as a host's automation moves it: by an event in the next block.
 class ClapParameter : public juce::AudioProcessorParameter
 {
@@ -110,52 +111,3 @@ public:
 private:
     std::vector<ClapHost::Event> pending;
 };
-
-juce::StringArray playDirectly()
-{
-    const auto file = juce::File::createTempFile (".txt");
-    juce::ChildProcess direct;
-    if (! direct.start (juce::StringArray { TREVANTA_SESSION_DIRECT, file.getFullPathName() }, 0) ||
-        ! direct.waitForProcessToFinish (60000) || direct.getExitCode() != 0)
-        return {};
-
-    juce::StringArray lines;
-    lines.addLines (file.loadFileAsString().trimEnd());
-    file.deleteFile();
-    return lines;
-}
-
-TEST (ClapSession, TheClapPlaysTheSessionAsTheProgramCodeDoes)
-{
-    ClapHost::Module module (TREVANTA_CLAP_FILE);
-    ASSERT_TRUE (module.error.empty()) << module.error;
-    ClapProcessor processor (module);
-    ASSERT_TRUE (processor.instance.created());
-    processor.prepareToPlay (SessionScript::sampleRate, SessionScript::blockSize);
-
-    // The CLAP's state is the plug-in's own block: the document and a zero byte.
-    const auto read = [&processor]
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()),
-                                       (int) strnlen (static_cast<const char*> (block.getData()), block.getSize()));
-    };
-    const auto apply = [&processor] (const juce::String& text)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream (block, false).writeString (text);
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-    };
-    const auto hosted = SessionScript::play (processor, { read, apply });
-    processor.releaseResources();
-
-    const auto direct = playDirectly();
-    ASSERT_FALSE (direct.isEmpty()) << "the direct run failed";
-    for (int i = 0; i < std::max (hosted.size(), direct.size()); ++i)
-        ASSERT_EQ (hosted[i], direct[i]) << "line " << i;
-
-    for (const auto& line : processor.instance.misbehaviour)
-        ADD_FAILURE() << "logged: " << line;
-}
-} // namespace
