@@ -471,7 +471,8 @@ bool Instance::loadState (const std::vector<uint8_t>& bytes) const
                           {
                               auto& source = *static_cast<Stream*> (i->ctx);
                               const auto taken = std::min<uint64_t> (size, source.bytes.size() - source.position);
-                              std::memcpy (data, source.bytes.data() + source.position, taken);
+                              if (taken > 0)
+                                  std::memcpy (data, source.bytes.data() + source.position, taken);
                               source.position += taken;
                               return (int64_t) taken;
                           } };
