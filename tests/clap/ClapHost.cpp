@@ -175,11 +175,9 @@ struct Extensions
     static inline const clap_host_log log {
         [] (const clap_host* h, clap_log_severity severity, const char* message)
         {
-            auto& self = Instance::of (h);
-            const std::string line = std::to_string (severity) + ": " + (message != nullptr ? message : "");
             if (severity == CLAP_LOG_HOST_MISBEHAVING || severity == CLAP_LOG_PLUGIN_MISBEHAVING)
-                self.misbehaviour.push_back (line);
-            self.log.push_back (line);
+                Instance::of (h).misbehaviour.push_back (std::to_string (severity) + ": " +
+                                                         (message != nullptr ? message : ""));
         }
     };
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -93,7 +92,6 @@ public:
     // Lines the plug-in logged as its own or the host's misbehaviour, and
     // calls made on the wrong thread.
     std::vector<std::string> misbehaviour;
-    std::vector<std::string> log;
 
 private:
     static const void* getExtension (const clap_host* host, const char* id);

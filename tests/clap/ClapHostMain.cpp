@@ -2,7 +2,6 @@
 #include "ClapHost.h"
 
 #include <cstdio>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
