@@ -12,12 +12,15 @@ void TrevantaAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TrevantaAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    stateLoadReportingResult (data, sizeInBytes);
+}
+
+// An empty block or one that holds no state document changes nothing.
+bool TrevantaAudioProcessor::stateLoadReportingResult (const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes <= 0)
-    {
-        stateDocument.applyStateDocument ({});
-        return;
-    }
+        return stateDocument.applyStateDocument ({});
 
     juce::MemoryInputStream stream (data, (size_t) sizeInBytes, false);
-    stateDocument.applyStateDocument (stream.readString());
+    return stateDocument.applyStateDocument (stream.readString());
 }

@@ -188,6 +188,14 @@ bool TrevantaAudioProcessor::hasEditor() const
     return true;
 }
 
+// A CLAP host's bypass switch drives "bypass" itself, as the wrapper adds no
+// bypass of its own. The VST3 keeps the bypass JUCE's wrapper adds (hosts'
+// saved sessions know its parameter), which runs the same cycle.
+juce::AudioProcessorParameter* TrevantaAudioProcessor::getBypassParameter() const
+{
+    return is_clap ? parameters.bypass : nullptr;
+}
+
 int TrevantaAudioProcessor::getNumPrograms()
 {
     return 1;

@@ -9,12 +9,16 @@
 #include "state/StateDocument.h"
 #include "state/UiSettings.h"
 
+#include <clap-juce-extensions/clap-juce-extensions.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 
-class TrevantaAudioProcessor : public juce::AudioProcessor, public EditedProcessor
+class TrevantaAudioProcessor : public juce::AudioProcessor,
+                               public EditedProcessor,
+                               public clap_juce_extensions::clap_properties,
+                               public clap_juce_extensions::clap_juce_audio_processor_capabilities
 {
 public:
     TrevantaAudioProcessor();
@@ -43,6 +47,12 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    // The CLAP wrapper loads a host's state through this, and tells the host
+    // whether it was applied.
+    bool supportsStateLoadResult() override { return true; }
+    bool stateLoadReportingResult (const void* data, int sizeInBytes) override;
 
     const TrevantaParameters& getParameterSet() const { return parameters; }
 

@@ -16,21 +16,7 @@ int main (int argc, char** argv)
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     processor->prepareToPlay (SessionScript::sampleRate, SessionScript::blockSize);
 
-    const auto read = [&processor]
-    {
-        juce::MemoryBlock block;
-        processor->getStateInformation (block);
-        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()),
-                                       (int) strnlen (static_cast<const char*> (block.getData()), block.getSize()));
-    };
-    const auto apply = [&processor] (const juce::String& text)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream (block, false).writeString (text);
-        processor->setStateInformation (block.getData(), (int) block.getSize());
-    };
-
-    const auto lines = SessionScript::play (*processor, { read, apply });
+    const auto lines = SessionScript::play (*processor, SessionScript::ownBlockAccess (*processor));
     processor->releaseResources();
     return juce::File (argv[1]).replaceWithText (lines.joinIntoString ("\n") + "\n") ? 0 : 1;
 }

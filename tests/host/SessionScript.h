@@ -23,6 +23,26 @@ struct DocumentAccess
     std::function<void (const juce::String&)> apply;
 };
 
+// The plug-in's own block as it is, with no host's wrapping: the document
+// and a zero byte.
+inline DocumentAccess ownBlockAccess (juce::AudioProcessor& processor)
+{
+    const auto read = [&processor]
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()),
+                                       (int) strnlen (static_cast<const char*> (block.getData()), block.getSize()));
+    };
+    const auto apply = [&processor] (const juce::String& text)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream (block, false).writeString (text);
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    };
+    return { read, apply };
+}
+
 struct Input
 {
     int sample;

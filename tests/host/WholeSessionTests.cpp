@@ -1,3 +1,4 @@
+#include "ClapHostedProcessor.h"
 #include "HostedPlugin.h"
 #include "SessionScript.h"
 
@@ -51,5 +52,27 @@ TEST_P (WholeSession, TheHostedPluginPlaysTheSessionAsTheProgramCodeDoes)
         ASSERT_EQ (hosted[i], direct[i]) << "line " << i;
 
     EXPECT_TRUE (SessionScript::soundingAfter (hosted).empty());
+}
+
+// The CLAP is held to the same program code run.
+TEST (ClapSession, TheClapPlaysTheSessionAsTheProgramCodeDoes)
+{
+    ClapHost::Module module (TREVANTA_CLAP_FILE);
+    ASSERT_TRUE (module.error.empty()) << module.error;
+    ClapProcessor processor (module);
+    ASSERT_TRUE (processor.instance.created());
+    processor.prepareToPlay (SessionScript::sampleRate, SessionScript::blockSize);
+
+    // The CLAP's state is the plug-in's own block, unwrapped.
+    const auto hosted = SessionScript::play (processor, SessionScript::ownBlockAccess (processor));
+    processor.releaseResources();
+
+    const auto direct = playDirectly();
+    ASSERT_FALSE (direct.isEmpty()) << "the direct run failed";
+    for (int i = 0; i < std::max (hosted.size(), direct.size()); ++i)
+        ASSERT_EQ (hosted[i], direct[i]) << "line " << i;
+
+    for (const auto& line : processor.instance.misbehaviour)
+        ADD_FAILURE() << "logged: " << line;
 }
 } // namespace

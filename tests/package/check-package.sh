@@ -18,7 +18,7 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 for path in usr/lib/vst3/Trevanta.vst3/Contents/x86_64-linux/Trevanta.so \
             usr/lib/lv2/Trevanta.lv2/libTrevanta.so usr/lib/lv2/Trevanta.lv2/manifest.ttl \
-            usr/lib/lv2/Trevanta.lv2/dsp.ttl usr/bin/trevanta usr/bin/trevanta-render \
+            usr/lib/lv2/Trevanta.lv2/dsp.ttl usr/lib/clap/Trevanta.clap usr/bin/trevanta usr/bin/trevanta-render \
             usr/share/applications/trevanta.desktop usr/share/pixmaps/trevanta.png \
             usr/share/man/man1/trevanta-render.1.gz; do
     [ -e "$work/$path" ] || fail "no /$path"
@@ -50,7 +50,7 @@ while IFS= read -r -d '' file; do
         || fail "/$name needs glibc $newest, newer than Debian 12's $oldest_glibc"
     echo "/$name: stack $stack, glibc $newest"
 done < <(find "$work/usr" -type f -print0)
-[ "$elves" -eq 4 ] || fail "$elves binaries, not the four deliverables"
+[ "$elves" -eq 5 ] || fail "$elves binaries, not the five deliverables"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the package holds what it promises"

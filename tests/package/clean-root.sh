@@ -2,16 +2,17 @@
 # Installs the package on a minimal Debian root that has only the package's
 # declared dependencies, and uses it there: trevanta-render voices a file as
 # on the build machine, Steinberg's validator passes the installed VST3, lilv
-# lists the installed LV2, and the standalone program starts in a virtual X
+# lists the installed LV2, our CLAP host loads the installed CLAP (its
+# editor too), and the standalone program starts in a virtual X
 # display (run this under xvfb-run) with its page drawn. A missing runtime
 # library, an unversioned library name or an executable stack shows here.
 #
-#   clean-root.sh SUITE PACKAGE.deb VALIDATOR TREVANTA-RENDER WORK-FOLDER
+#   clean-root.sh SUITE PACKAGE.deb VALIDATOR TREVANTA-RENDER CLAP-HOST WORK-FOLDER
 #
 # The roots and the downloaded packages are kept in the cache, named after
 # what made them, so a second run only installs the package itself.
 set -euo pipefail
-suite="$1" deb="$(realpath "$2")" validator="$3" host_render="$4" work="$5"
+suite="$1" deb="$(realpath "$2")" validator="$3" host_render="$4" clap_host="$5" work="$6"
 here="$(cd "$(dirname "$0")" && pwd)"
 uri="$("$here/../../scripts/archive-uri")"
 cache="${TREVANTA_CACHE:-$HOME/.cache/trevanta}/roots"
@@ -132,6 +133,15 @@ validated() {
         || { tail -n 30 "$work/$suite-validator.log"; return 1; }
 }
 check "Steinberg's validator passes the installed VST3" validated
+
+phase "CLAP host"
+cp "$clap_host" "$root/tmp/clap_host"
+clap_loaded() {
+    in_root /tmp/clap_host /usr/lib/clap/Trevanta.clap > "$work/$suite-clap.log" 2>&1 \
+        && in_root /tmp/clap_host /usr/lib/clap/Trevanta.clap --editor >> "$work/$suite-clap.log" 2>&1 \
+        || { tail -n 30 "$work/$suite-clap.log"; return 1; }
+}
+check "our CLAP host loads the installed CLAP and opens its editor" clap_loaded
 
 phase "standalone"
 # The program runs in a process group of its own, so that stopping it also
