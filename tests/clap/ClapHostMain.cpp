@@ -163,7 +163,8 @@ void checkParameters (const Instance& instance)
         { "Global Bypass", 0, 1, true, true },           { "Input Split (Pass-Thru)", 0, 127, true, false },
         { "Input Transpose (Oct)", -3, 3, true, false }, { "Engine Mode", 0, 1, true, false },
         { "Voicing Style", 0, 11, true, false },         { "Quantize Scale", 0, 15, true, false },
-        { "Buffer Window (ms)", 5, 100, false, false },
+        { "Buffer Window (ms)", 5, 100, false, false },   { "Voice Leading", 0, 1, true, false },
+        { "Strum", 0, 3, true, false },
     };
     for (const auto& row : table)
     {

@@ -93,11 +93,21 @@ protected:
 
     void measureAtOneHundredPercent()
     {
-        for (const auto* selector : { "#sl-insplit", "#sl-regsplit", "#sl-ks", "#knob-maxlow", "#sl-limitrange",
-                                      "#canvas-kbd-input", "#canvas-kbd-output", "#btn-walkthrough" })
+        for (const auto* selector :
+             { "#sl-insplit", "#sl-regsplit", "#sl-ks", "#knob-maxlow", "#knob-humanize", "#sl-limitrange",
+               "#canvas-kbd-input", "#canvas-kbd-output", "#btn-walkthrough", "#sel-strum + .custom-select-trigger" })
             boxes[selector] =
                 toBox (evaluateJson ("(r => [r.left, r.top, r.width, r.height])(document.querySelector('" +
                                      juce::String (selector) + "').getBoundingClientRect())"));
+
+        // The Strum list's third choice, opened and closed again without the pointer.
+        boxes["strum Down"] = toBox (evaluateJson (R"((() => {
+            const trigger = document.querySelector('#sel-strum + .custom-select-trigger');
+            trigger.click();
+            const r = trigger.parentElement.querySelectorAll('.custom-select-option')[2].getBoundingClientRect();
+            closeAllCustomSelects(null);
+            return [r.left, r.top, r.width, r.height];
+        })())"));
 
         // The walkthrough's buttons at each step, stepped through without the pointer.
         const auto steps = evaluateJson (R"((() => {
@@ -214,6 +224,20 @@ TEST_P (PointerAtEverySize, ControlsKeyboardsMenuAndWalkthroughTakeThePointWhere
     const auto& knob = boxes["#knob-maxlow"];
     ASSERT_TRUE (drag (knob, { 0.5, 0.5 }, { 0.5, 0.5 - 25.0 / (scale * knob.height) }));
     EXPECT_TRUE (runMessagesUntil ([&] { return parameters.maxLow->get() == 3; }, 5000)) << parameters.maxLow->get();
+
+    // So does a knob of the Engine card: 25 upwards are a fifth of Humanize's range.
+    setAndShow (parameters.humanize, 0);
+    const auto& humanize = boxes["#knob-humanize"];
+    ASSERT_TRUE (drag (humanize, { 0.5, 0.5 }, { 0.5, 0.5 - 25.0 / (scale * humanize.height) }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return parameters.humanize->get() == 20; }, 5000))
+        << parameters.humanize->get();
+
+    // A drop-down opens its list under the pointer, where a choice is then clicked.
+    ASSERT_TRUE (click (boxes["#sel-strum + .custom-select-trigger"], 0.5, 0.5));
+    ASSERT_TRUE (waitUntilTrueInPage (view(), "$('sel-strum').parentElement.classList.contains('open')"));
+    ASSERT_TRUE (click (boxes["strum Down"], 0.5, 0.5));
+    EXPECT_TRUE (runMessagesUntil ([&] { return parameters.strum->getIndex() == 2; }, 5000))
+        << parameters.strum->getIndex();
 
     // The range slider moves the thumb nearer the pointer.
     ASSERT_TRUE (click (boxes["#sl-limitrange"], 0.1, 0.5));
