@@ -239,7 +239,9 @@ TEST_F (HostedConformance, StrummedChordsSpreadTheirNotesOverTheStrumTimeAtEvery
                 EXPECT_EQ (all[i].block * blockSize + all[i].sample,
                            window + (int) std::lround (span * (double) i / 5.0));
                 if (i > 0)
+                {
                     EXPECT_GT (all[i].message.getNoteNumber(), all[i - 1].message.getNoteNumber());
+                }
             }
 
             for (const auto& e : process (blockSize, { { 0, juce::MidiMessage::noteOff (1, 48) },

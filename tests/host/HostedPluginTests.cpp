@@ -159,7 +159,9 @@ TEST_P (HostedFormats, ReportsEveryParameterWithItsDefault)
     for (int i = 0; i < (int) std::size (defaults); ++i)
     {
         if (GetParam().formatName == "VST3")
+        {
             EXPECT_EQ (plugin->getParameters()[i], parameter (i)) << parameterNames[i] << " is not first in order";
+        }
         EXPECT_NEAR (parameter (i)->getDefaultValue(), defaults[i], 1e-5f) << parameterNames[i];
         EXPECT_NEAR (parameter (i)->getValue(), defaults[i], 1e-5f) << parameterNames[i];
     }
