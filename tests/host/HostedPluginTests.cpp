@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 // Loads the built plug-ins the way a host does and plays MIDI through them.
@@ -301,6 +302,125 @@ TEST_F (HostedTrevanta, TheFirstBlockAfterADeactivationEndsWhatWasSounding)
     plugin->prepareToPlay (44100.0, 256);
     EXPECT_EQ (run ({}, 256),
                (std::vector<Event> { { 0, 0x80, 28, 0 }, { 0, 0x80, 40, 0 }, { 0, 0x80, 52, 0 }, { 0, 0x82, 70, 0 } }));
+}
+
+// Every note-on starts a note that is not sounding on its channel, and every
+// note-off ends one that is, but for a release with no owner, which passes by
+// as it came; what sounds after all the events.
+struct StrictNoteTracker
+{
+    std::set<std::pair<int, int>> sounding;
+    std::vector<std::string> faults;
+    int noteOns = 0;
+
+    void follow (const std::vector<Event>& input, const std::vector<Event>& output)
+    {
+        for (const auto& e : output)
+        {
+            const auto key = std::make_pair (e.status & 0x0f, e.data1);
+            const bool on = (e.status & 0xf0) == 0x90 && e.data2 > 0;
+            const bool off = (e.status & 0xf0) == 0x80 || (e.status & 0xf0) == 0x90;
+            const auto passedBy = std::any_of (input.begin(), input.end(), [&e, &key] (const Event& in)
+                                               { return in.sample == e.sample && (in.status & 0x0f) == key.first
+                                                        && in.data1 == key.second && (in.status & 0xf0) == 0x80; });
+            noteOns += on ? 1 : 0;
+            if (on && ! sounding.insert (key).second)
+                faults.push_back ("on for a sounding note " + std::to_string (e.data1));
+            else if (! on && off && sounding.erase (key) == 0 && ! passedBy)
+                faults.push_back ("off for a silent note " + std::to_string (e.data1));
+        }
+    }
+};
+
+// A host's small block, 64 samples at 48 kHz.
+constexpr int smallBlock = 64;
+
+// With voice leading, the longest strum and full humanize, notes wait across
+// many of a host's small blocks. The host's bypass, blocks of no samples,
+// chords on two channels released crosswise and a deactivation may all fall
+// inside a strum: no note may start twice, end unstarted or stay sounding.
+TEST_F (HostedTrevanta, StrummedAndHumanizedNotesSurviveWhatHostsDoMidStrum)
+{
+    constexpr int voiceLeading = 18, strum = 19, strumTime = 20, humanize = 21;
+    enum class Interruption
+    {
+        hostBypass,
+        blocksOfNoSamples,
+        crossedChannels,
+        deactivation
+    };
+
+    for (const auto interruption : { Interruption::hostBypass, Interruption::blocksOfNoSamples,
+                                     Interruption::crossedChannels, Interruption::deactivation })
+    {
+        SCOPED_TRACE ((int) interruption);
+        load (BuiltPlugin::vst3());
+        plugin->prepareToPlay (48000.0, smallBlock);
+        parameter (voiceLeading)->setValueNotifyingHost (1.0f);
+        parameter (strum)->setValueNotifyingHost (1.0f); // Alternate
+        parameter (strumTime)->setValueNotifyingHost (1.0f); // 200 ms
+        parameter (humanize)->setValueNotifyingHost (1.0f);
+
+        StrictNoteTracker tracker;
+        const auto play = [&] (const std::vector<Event>& input, int samples = smallBlock, bool hostBypass = false)
+        { tracker.follow (input, run (input, samples, hostBypass)); };
+        const auto playBlocks = [&] (int count)
+        {
+            for (int block = 0; block < count; ++block)
+                play ({});
+        };
+
+        // A legato change from one chord to the next, each strummed over 200 ms
+        // (150 blocks of 64 samples at 48 kHz), interrupted while both strum.
+        play ({ { 0, 0x90, 48, 100 }, { 1, 0x90, 52, 100 }, { 2, 0x90, 55, 100 } });
+        playBlocks (40);
+        play ({ { 0, 0x90, 50, 100 }, { 1, 0x90, 53, 100 }, { 2, 0x90, 57, 100 } });
+        play ({ { 3, 0x80, 48, 0 }, { 4, 0x80, 52, 0 }, { 5, 0x80, 55, 0 } });
+        playBlocks (30);
+
+        switch (interruption)
+        {
+            case Interruption::hostBypass:
+                play ({}, smallBlock, true);
+                play ({ { 7, 0x80, 50, 0 } }, smallBlock, true);
+                play ({ { 9, 0x90, 60, 100 } }, smallBlock, true);
+                playBlocks (5);
+                play ({ { 0, 0x80, 53, 0 }, { 1, 0x80, 57, 0 }, { 2, 0x80, 60, 0 } });
+                break;
+
+            case Interruption::blocksOfNoSamples:
+                play ({ { 0, 0x80, 50, 0 } }, 0);
+                play ({ { 0, 0x90, 50, 90 } }, 0);
+                play ({}, 0);
+                playBlocks (10);
+                play ({ { 0, 0x80, 50, 0 }, { 0, 0x80, 53, 0 }, { 0, 0x80, 57, 0 } }, 0);
+                break;
+
+            case Interruption::crossedChannels:
+                play ({ { 0, 0x92, 43, 100 }, { 1, 0x92, 47, 100 }, { 2, 0x92, 50, 100 } });
+                playBlocks (20);
+                play ({ { 0, 0x80, 50, 0 }, { 1, 0x82, 50, 0 }, { 2, 0x80, 53, 0 } });
+                playBlocks (10);
+                play ({ { 0, 0x82, 43, 0 }, { 1, 0x82, 47, 0 }, { 2, 0x80, 57, 0 } });
+                break;
+
+            case Interruption::deactivation:
+                plugin->releaseResources();
+                plugin->prepareToPlay (44100.0, smallBlock);
+                play ({});
+                play ({ { 0, 0x80, 50, 0 }, { 1, 0x80, 53, 0 }, { 2, 0x80, 57, 0 } });
+                break;
+        }
+        playBlocks (200);
+
+        // The first strum had begun (its window and the longest humanize delay
+        // end by 45 ms, within the first 40 blocks), yet the interruption came
+        // 93 ms into 200 ms strums, with notes still waiting.
+        EXPECT_GE (tracker.noteOns, 1);
+        for (const auto& fault : tracker.faults)
+            ADD_FAILURE() << fault;
+        EXPECT_TRUE (tracker.sounding.empty()) << tracker.sounding.size() << " notes left sounding";
+    }
 }
 
 TEST_P (HostedFormats, AFreshInstanceRestoresSavedParametersAndAssignments)
