@@ -61,7 +61,8 @@ NoteRouter::Settings NoteRouter::readSettings (double sampleRate, bool forceBypa
     s.keyswitchStart = params.keyswitchStart->get();
     // Bounded, so that no host's sample rate can overflow the count.
     s.bufferWindowSamples = (int) std::clamp (sampleRate / 1000.0 * (double) params.bufferMs->get(), 0.0, 1.0e9);
-    s.smoothVoiceLeading = params.voiceLeading->getIndex() == 1;
+    s.longestWaitSamples =
+        s.bufferWindowSamples + (int) std::clamp (sampleRate / 1000.0 * longestRollMs, 0.0, 1.0e9);
     s.timing.strum = (NoteTiming::Strum) std::clamp (params.strum->getIndex(), 0, 3);
     s.timing.samplesPerMs = std::clamp (sampleRate / 1000.0, 0.0, 1.0e4);
     s.timing.strumSamples = (int) std::lround (s.timing.samplesPerMs * params.strumTimeMs->get());
@@ -72,16 +73,16 @@ NoteRouter::Settings NoteRouter::readSettings (double sampleRate, bool forceBypa
 void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::MidiBuffer& pageEvents, int numSamples,
                                double sampleRate, bool forceBypass, juce::MidiBuffer& out)
 {
-    output = &out;
+    output.begin (out);
     settings = readSettings (sampleRate, forceBypass);
-    scheduler.beginBlock (out, settings.timing);
+    scheduler.beginBlock (output, settings.timing);
     endDeactivatedNotes();
 
     // Bypass lets what the voicings started ring until released, but starts nothing more.
     if (settings.bypass)
     {
-        scheduler.dropWaiting();
-        engine.endVoicing (0, scheduler);
+        scheduler.dropWaiting (0);
+        engine.endEveryVoicing (0, scheduler);
     }
 
     // A chord still waiting when the mode left Buffered would otherwise never be
@@ -89,9 +90,7 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
     if (! settings.bypass && settings.mode == EngineMode::stream && pendingCount > 0)
         flushPending (0);
 
-    for (const auto event : heldBackEvents)
-        handleEvent (event, 0);
-    heldBackEvents.clear();
+    handleHeldBackEvents();
 
     // The host's events and the page's, merged by time; the host's first at equal times.
     auto host = hostEvents.begin();
@@ -104,24 +103,59 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
         handleEvent (event, event.samplePosition);
     }
 
+    endOnset();
     voiceChordIfWindowEnded (numSamples - 1);
     scheduler.releaseDue (numSamples - 1);
     scheduler.endBlock (numSamples);
     if (pendingCount > 0 && ! settings.bypass)
-        pendingElapsedSamples += numSamples;
-
-    output = nullptr;
+    {
+        sinceFirstPendingNote += numSamples;
+        sinceLastPendingNote += numSamples;
+    }
 }
 
 void NoteRouter::holdForNextBlock (const juce::MidiBuffer& hostEvents)
 {
     for (const auto event : hostEvents)
+    {
         if (heldBackEvents.data.size() + event.numBytes + 6 <= heldBackCapacityBytes)
+        {
             heldBackEvents.addEvent (event.data, event.numBytes, 0);
+        }
+        else if (const auto note = NoteEvent::read (event); note.isNoteOff)
+        {
+            auto& count = heldBackReleases[(size_t) note.channel - 1][(size_t) note.note];
+            count = (std::uint16_t) std::min (65535, count + 1);
+            hasHeldBackReleases = true;
+        }
+    }
+}
+
+void NoteRouter::handleHeldBackEvents()
+{
+    for (const auto event : heldBackEvents)
+        handleEvent (event, 0);
+    heldBackEvents.clear();
+
+    if (! std::exchange (hasHeldBackReleases, false))
+        return;
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        for (int note = 0; note < 128; ++note)
+        {
+            for (auto& count = heldBackReleases[(size_t) channel - 1][(size_t) note]; count > 0; --count)
+            {
+                const auto release = juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0);
+                handleEvent ({ release.getRawData(), release.getRawDataSize(), 0 }, 0);
+            }
+        }
+    }
 }
 
 void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
 {
+    if (onsetChannel != 0 && t != onsetTime)
+        endOnset();
     voiceChordIfWindowEnded (t);
     scheduler.releaseDue (t);
 
@@ -136,11 +170,13 @@ void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
         return;
     }
 
+    endOnset();
+
     // Under bypass a learned controller still sets its parameter, and passes.
     if (applyLearnedController (event) && ! settings.bypass)
         return;
 
-    output->addEvent (event.data, event.numBytes, t);
+    output.add (event.data, event.numBytes, t);
 
     // An all-notes-off or all-sound-off passed on silences its channel: nothing
     // of it is left to end, and a voicing that shares a silenced note starts it again.
@@ -180,24 +216,42 @@ void NoteRouter::pressNote (const juce::MidiMessageMetadata& event, int note, in
     }
 
     if (settings.bypass || ! settings.isChordZone (note))
-        passPress (event, note, channel, t);
-    else if (settings.mode == EngineMode::buffered)
-        addPendingNote (note, channel, velocity, t);
-    else
     {
-        engine.voiceNote (note, channel, velocity, t, -1, scheduler);
-        engine.endVoicing (t, scheduler);
+        endOnset();
+        passPress (event, note, channel, t);
+        return;
     }
+
+    const bool restrike = engine.hasRecord (note, channel) || findPendingNote (note, channel) >= 0;
+    if (settings.mode == EngineMode::buffered)
+    {
+        addPendingNote (note, channel, velocity, restrike, t);
+        return;
+    }
+
+    // Keys of one channel pressed at one sample are one onset: strummed as one chord.
+    if (onsetChannel != channel)
+        endOnset();
+    onsetChannel = channel;
+    onsetTime = t;
+    engine.voiceKey (note, channel, velocity, restrike, t, scheduler);
+}
+
+void NoteRouter::endOnset()
+{
+    if (const int channel = std::exchange (onsetChannel, 0); channel != 0)
+        engine.endVoicing (channel, onsetTime, scheduler);
 }
 
 // A release ends what its own press started, whatever the zones, the mode or
 // the bypass are now: the voicing, the waiting chord note or the note passed
-// through on its channel, in that order of preference. With Smooth voice
-// leading, what a release ends while a chord waits sounds on until that chord is
-// voiced, so that the notes common to both go on unbroken.
+// through on its channel, in that order of preference. What a release ends
+// while a chord waits on its channel sounds on until that chord is voiced, so
+// that the notes common to both go on unbroken.
 void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t)
 {
-    const bool keepSounding = settings.smoothVoiceLeading && pendingCount > 0 && ! settings.bypass;
+    endOnset();
+    const bool keepSounding = ! settings.bypass && isWaitingOnChannel (channel);
     if (engine.releaseRecord (note, channel, velocity, t, scheduler, keepSounding))
         return;
 
@@ -224,14 +278,16 @@ void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, 
     {
         --held;
         if (sounding.removeOwner (channel, note))
-            output->addEvent (event.data, event.numBytes, t);
+            output.add (event.data, event.numBytes, t);
         return;
     }
 
     // A release of a press from before the processor started passes, unless
-    // it would cut a note that something here holds; keyswitch releases never pass.
-    if (! sounding.isSounding (channel, note) && ! settings.isKeyswitch (note))
-        output->addEvent (event.data, event.numBytes, t);
+    // it would cut a note that something here holds or is still ending;
+    // keyswitch releases never pass.
+    if (! sounding.isSounding (channel, note) && ! scheduler.holdsPitch (channel, note)
+        && ! settings.isKeyswitch (note))
+        output.add (event.data, event.numBytes, t);
 }
 
 // A second press of a sounding note, passed through or generated, retriggers it:
@@ -244,12 +300,13 @@ void NoteRouter::passPress (const juce::MidiMessageMetadata& event, int note, in
         return;
 
     ++held;
-    if (sounding.addOwner (channel, note))
-        scheduler.noteOff (channel, note, 0, t);
-    output->addEvent (event.data, event.numBytes, t);
+    const bool startDropped = scheduler.giveWayToPress (channel, note, t);
+    if (sounding.addOwner (channel, note) && ! startDropped)
+        output.noteOff (channel, note, 0, t);
+    output.add (event.data, event.numBytes, t);
 }
 
-void NoteRouter::addPendingNote (int note, int channel, int velocity, int t)
+void NoteRouter::addPendingNote (int note, int channel, int velocity, bool restrike, int t)
 {
     // The table is full only with hostile input: voice what waits so far and
     // start a new chord, so no note is lost and nothing grows.
@@ -257,8 +314,9 @@ void NoteRouter::addPendingNote (int note, int channel, int velocity, int t)
         flushPending (t);
 
     if (pendingCount == 0)
-        pendingElapsedSamples = -t;
-    pendingNotes[(size_t) pendingCount++] = { note, channel, velocity };
+        sinceFirstPendingNote = -t;
+    sinceLastPendingNote = -t;
+    pendingNotes[(size_t) pendingCount++] = { note, channel, velocity, restrike };
 }
 
 int NoteRouter::findPendingNote (int note, int channel) const
@@ -269,14 +327,24 @@ int NoteRouter::findPendingNote (int note, int channel) const
     return -1;
 }
 
-// The window runs from the chord's first note, so a chord is voiced the same
-// time after it began whatever the host's block size.
+bool NoteRouter::isWaitingOnChannel (int channel) const
+{
+    for (int i = 0; i < pendingCount; ++i)
+        if (pendingNotes[(size_t) i].channel == channel)
+            return true;
+    return false;
+}
+
+// The window restarts with every note of the chord and is counted in samples
+// from each note's own position, so a chord is voiced at the same moment
+// whatever the host's block size.
 void NoteRouter::voiceChordIfWindowEnded (int t)
 {
     if (pendingCount == 0 || settings.bypass || settings.mode != EngineMode::buffered)
         return;
 
-    const int windowEnd = settings.bufferWindowSamples - pendingElapsedSamples;
+    const int windowEnd = std::min (settings.bufferWindowSamples - sinceLastPendingNote,
+                                    settings.longestWaitSamples - sinceFirstPendingNote);
     if (windowEnd <= t)
     {
         scheduler.releaseDue (std::max (0, windowEnd));
@@ -284,56 +352,63 @@ void NoteRouter::voiceChordIfWindowEnded (int t)
     }
 }
 
+// Each channel's waiting notes are a chord of their own.
 void NoteRouter::flushPending (int samplePosition)
 {
-    const auto first = pendingNotes.begin();
-    const auto last = pendingNotes.begin() + pendingCount;
-    std::sort (first, last, [] (const PendingNote& a, const PendingNote& b) { return a.note < b.note; });
+    endOnset();
+    while (pendingCount > 0)
+        voicePendingChord (pendingNotes[0].channel, samplePosition);
+}
 
-    const int count = pendingCount;
-    pendingCount = 0;
+void NoteRouter::voicePendingChord (int channel, int samplePosition)
+{
+    std::array<VoicingEngine::ChordKey, maxPendingNotes> keys {};
+    int count = 0;
+    int remaining = 0;
+    for (int i = 0; i < pendingCount; ++i)
+    {
+        const auto& p = pendingNotes[(size_t) i];
+        if (p.channel == channel)
+            keys[(size_t) count++] = { p.note, p.velocity, p.restrike, engine.transposeNote (p.note) };
+        else
+            pendingNotes[(size_t) remaining++] = p;
+    }
+    pendingCount = remaining;
+
+    const auto first = keys.begin();
+    const auto last = keys.begin() + count;
+    std::sort (first, last, [] (const auto& a, const auto& b) { return a.note < b.note; });
 
     // A chord longer than a note list only comes from hostile input: it is voiced where it is.
-    NoteList chord;
-    for (auto p = first; p != last; ++p)
-        chord.add (p->placed = engine.transposeNote (p->note));
     if (count <= NoteList::capacity)
     {
-        const auto placed = engine.placeChord (chord);
+        NoteList chord;
+        for (auto k = first; k != last; ++k)
+            chord.add (k->placed);
+        const auto placed = engine.placeChord (channel, chord);
         for (int i = 0; i < count; ++i)
-            pendingNotes[(size_t) i].placed = placed[i];
-        if (placed != chord)
-            std::sort (first, last,
-                       [] (const PendingNote& a, const PendingNote& b)
-                       { return a.placed < b.placed || (a.placed == b.placed && a.note < b.note); });
+            keys[(size_t) i].placed = placed[i];
+        std::sort (first, last, [] (const auto& a, const auto& b)
+                   { return a.placed < b.placed || (a.placed == b.placed && a.note < b.note); });
     }
 
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& pending = pendingNotes[(size_t) i];
-        engine.voiceNote (pending.note, pending.channel, pending.velocity, samplePosition, i, scheduler,
-                          pending.placed);
-    }
-    engine.endVoicing (samplePosition, scheduler);
+    engine.voiceChord (channel, std::span (keys.data(), (size_t) count), samplePosition, scheduler);
+    engine.endVoicing (channel, samplePosition, scheduler);
 }
 
 void NoteRouter::deactivate()
 {
-    scheduler.dropWaiting();
+    scheduler.dropForDeactivation (endAtNextBlock);
     scheduler.restart();
     for (int channel = 1; channel <= 16; ++channel)
-    {
         for (int note = 0; note < 128; ++note)
-        {
             if (sounding.isSounding (channel, note))
-            {
                 endAtNextBlock[(size_t) channel - 1][(size_t) note] = true;
-                hasNotesToEnd = true;
-            }
-        }
-    }
+    hasNotesToEnd = true;
     forgetEverything();
     heldBackEvents.clear();
+    heldBackReleases = {};
+    hasHeldBackReleases = false;
 }
 
 void NoteRouter::endDeactivatedNotes()
@@ -344,7 +419,7 @@ void NoteRouter::endDeactivatedNotes()
     for (int channel = 1; channel <= 16; ++channel)
         for (int note = 0; note < 128; ++note)
             if (std::exchange (endAtNextBlock[(size_t) channel - 1][(size_t) note], false))
-                output->addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), 0);
+                output.noteOff (channel, note, 0, 0);
 }
 
 void NoteRouter::sendPanic (juce::MidiBuffer& out)
@@ -369,4 +444,5 @@ void NoteRouter::forgetEverything()
     inputHeld.clear();
     passedThrough = {};
     pendingCount = 0;
+    onsetChannel = 0;
 }

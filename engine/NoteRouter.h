@@ -2,6 +2,7 @@
 
 #include "HeldNoteCounters.h"
 #include "NoteScheduler.h"
+#include "OrderedMidiOutput.h"
 #include "ParameterSet.h"
 #include "SoundingNotes.h"
 #include "VoicingEngine.h"
@@ -24,6 +25,10 @@ public:
     using LearnedParameters = std::array<std::atomic<juce::RangedAudioParameter*>, 128>;
 
     static constexpr int maxPendingNotes = 32;
+    // Each chord note restarts the buffer window, so a rolled chord is voiced
+    // whole; but a chord waits at most this long past its first note's window,
+    // so that a trill in the chord zone cannot hold it back for ever.
+    static constexpr double longestRollMs = 250.0;
 
     NoteRouter (const TrevantaParameters& parameters, const LearnedParameters& learnedParameters,
                 std::atomic<int>& lastReceivedController);
@@ -35,7 +40,8 @@ public:
                        double sampleRate, bool forceBypass, juce::MidiBuffer& output);
 
     // A block of no samples has no position to answer at: its events wait for
-    // the next block, as far as the fixed room for them allows.
+    // the next block. Past the fixed room for them only releases still wait,
+    // counted per key, so that no note is left without its end.
     void holdForNextBlock (const juce::MidiBuffer& hostEvents);
 
     // Forgets every note and remembers which were sounding, so that the next
@@ -67,7 +73,7 @@ private:
         bool invertSplit = false;
         int keyswitchStart = 24;
         int bufferWindowSamples = 0;
-        bool smoothVoiceLeading = false;
+        int longestWaitSamples = 0;
         NoteTiming timing;
 
         bool isChordZone (int note) const { return invertSplit ? note >= splitNote : note < splitNote; }
@@ -79,7 +85,7 @@ private:
         int note = 0;
         int channel = 1;
         int velocity = 0;
-        int placed = 0;
+        bool restrike = false;
     };
 
     Settings readSettings (double sampleRate, bool forceBypass) const;
@@ -88,10 +94,14 @@ private:
     void pressNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
     void releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
     void passPress (const juce::MidiMessageMetadata& event, int note, int channel, int t);
-    void addPendingNote (int note, int channel, int velocity, int t);
+    void addPendingNote (int note, int channel, int velocity, bool restrike, int t);
     int findPendingNote (int note, int channel) const;
     void voiceChordIfWindowEnded (int t);
     void flushPending (int samplePosition);
+    void voicePendingChord (int channel, int samplePosition);
+    bool isWaitingOnChannel (int channel) const;
+    void endOnset();
+    void handleHeldBackEvents();
     void endDeactivatedNotes();
     void forgetEverything();
 
@@ -109,18 +119,28 @@ private:
 
     std::array<PendingNote, maxPendingNotes> pendingNotes {};
     int pendingCount = 0;
-    // Samples counted since the waiting chord's first note, up to the start of
-    // the block; negative while the block that opened it is being routed.
-    int pendingElapsedSamples = 0;
+    // Samples counted since the waiting chord's first and latest notes, up to
+    // the start of the block; negative while the block that brought the note is
+    // being routed.
+    int sinceFirstPendingNote = 0;
+    int sinceLastPendingNote = 0;
+
+    // Stream mode: the channel whose keys pressed at this sample are being
+    // voiced as one onset, strummed together; 0 for none.
+    int onsetChannel = 0;
+    int onsetTime = 0;
 
     // Notes still sounding when the host deactivated or reset the processor.
     std::array<std::array<bool, 128>, 16> endAtNextBlock {};
     bool hasNotesToEnd = false;
 
-    // The host's events from blocks of no samples, answered at the next block's start.
+    // The host's events from blocks of no samples, answered at the next block's
+    // start; the releases that found no room, per channel and key.
     juce::MidiBuffer heldBackEvents;
+    std::array<std::array<std::uint16_t, 128>, 16> heldBackReleases {};
+    bool hasHeldBackReleases = false;
 
     // Set for the block being routed.
     Settings settings;
-    juce::MidiBuffer* output = nullptr;
+    OrderedMidiOutput output;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "OrderedMidiOutput.h"
 #include "SoundingNotes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 
 // How the note-ons of a voicing are spread in time and varied.
@@ -27,15 +29,19 @@ struct NoteTiming
 
     static constexpr int maximumVelocityChange = 20;
     static constexpr double maximumDelayMs = 15.0;
+    // No generated note is shorter: a note whose key let go before its turn in
+    // a strum or a humanized start still sounds this long, from its turn.
+    static constexpr double shortestNoteMs = 20.0;
 
     bool delaysOrVaries() const { return (strum != Strum::off && strumSamples > 0) || humanize > 0.0f; }
+    int shortestNoteSamples() const { return std::max (1, (int) (shortestNoteMs * samplesPerMs)); }
 };
 
 // The generated note-ons and note-offs on their way out. The note-ons of a
 // voicing are gathered until it is complete, then strummed and humanized; those
-// that start later wait in a fixed-size queue across blocks. A note-off for a
-// note still waiting takes it out of the queue instead, so that a note released
-// before its start never sounds and no note-off precedes its note-on. Audio
+// that start later wait in a fixed-size queue across blocks. A note ended before
+// it has sounded its shortest length ends that much after its start instead, so
+// that a stab keeps every note and no note-off precedes its note-on. Audio
 // thread only.
 class NoteScheduler
 {
@@ -48,7 +54,7 @@ public:
     void setSeed (juce::int64 newSeed);
     void restart();
 
-    void beginBlock (juce::MidiBuffer& output, const NoteTiming& timing);
+    void beginBlock (OrderedMidiOutput& output, const NoteTiming& timing);
 
     // A generated note starting at t; it joins the voicing being gathered.
     void noteOn (int channel, int note, int velocity, int t);
@@ -57,48 +63,72 @@ public:
     // Times the gathered note-ons from t, the moment the voicing would have sounded.
     void endVoicing (int t);
 
-    // Sends the note-ons due up to and including sample t.
+    // Sends the note-ons and note-offs due up to and including sample t.
     void releaseDue (int t);
 
     // Carries what still waits over to the next block, which starts numSamples later.
     void endBlock (int numSamples);
 
-    // Takes the note out of the queue; false when it was not waiting.
-    bool cancelWaiting (int channel, int note);
-    bool isWaiting (int channel, int note) const { return find (channel, note) >= 0; }
+    // A press passed through at t takes the pitch over: a note still to end
+    // ends now, and a start still to come is dropped, the press sounding the
+    // note instead. Returns whether such a start was dropped.
+    bool giveWayToPress (int channel, int note, int t);
 
-    // Drops every waiting note-on; their notes count as never started.
-    void dropWaiting();
-    // After an all-notes-off on the channel, which also silenced its notes.
+    // Whether the note's start is still to come.
+    bool isWaiting (int channel, int note) const;
+    // Whether a start or an end of the note is still to come.
+    bool holdsPitch (int channel, int note) const;
+
+    // Starts still to come are dropped (their notes never sounded, so the
+    // voicings no longer hold them); notes still to end end at t.
+    void dropWaiting (int t);
+    // After an all-notes-off on the channel, which also ended its notes.
     void dropChannel (int channel);
-    void clear()
-    {
-        count = 0;
-        firstGathered = 0;
-    }
+    // For a deactivation: starts still to come are dropped and the notes still
+    // to end are marked, to be ended by the next block.
+    void dropForDeactivation (std::array<std::array<bool, 128>, 16>& endLater);
+    void clear();
 
 private:
-    struct Waiting
+    struct Entry
     {
         int channel = 1;
         int note = 0;
         int velocity = 0;
         int due = 0;
+        // A start, or else the end of a note that started.
+        bool isStart = true;
+        // A start whose key let go before it: it ends the shortest length after,
+        // with this velocity.
+        bool endsAfterStart = false;
+        int releaseVelocity = 0;
     };
 
-    int find (int channel, int note) const;
-    void remove (int index);
-    void send (const Waiting& w);
+    using Queue = std::array<Entry, capacity>;
+
+    static int find (const Queue& queue, int size, int channel, int note);
+    static void remove (Queue& queue, int& size, int index);
+    void addTimed (const Entry& entry);
+    void send (const Entry& entry);
+    bool dropStart (int channel, int note);
+    void dropStarts();
 
     SoundingNotes& sounding;
-    juce::MidiBuffer* output = nullptr;
+    OrderedMidiOutput* output = nullptr;
     NoteTiming timing;
 
-    std::array<Waiting, capacity> waiting {};
-    int count = 0;
-    // The entries from here on belong to the voicing being gathered.
-    int firstGathered = 0;
+    // The note-ons of the voicing being gathered, not yet timed.
+    Queue gathered {};
+    int gatheredCount = 0;
+    // Timed starts and ends, earliest first.
+    Queue timed {};
+    int timedCount = 0;
     bool nextStrumDown = false;
+
+    // Samples since the last restart at the start of the block, and when each
+    // generated note last started.
+    juce::int64 blockStart = 0;
+    std::array<std::array<juce::int64, 128>, 16> startedAt {};
 
     juce::int64 seed = 1;
     juce::Random random { seed };

@@ -13,6 +13,8 @@ struct VoicingSettings
     int quantizeRoot = 0;
     int quantizeScale = 0;
     VoiceBudget budget;
+
+    bool operator== (const VoicingSettings&) const = default;
 };
 
 struct VoicedNote

@@ -95,6 +95,7 @@ SmoothChoice chooseSmoothPlacement (const NoteList& chord, const NoteList& previ
     const int allowance =
         offMove + std::max (voicingDistance (previous, previousOwn), std::clamp (credit, 0, maximumCredit));
     const int ownClasses = pitchClassMask (choice.ownVoicing);
+    const int ownBass = choice.ownVoicing.isEmpty() ? -1 : choice.ownVoicing.front() % 12;
     int bestDistance = voicingDistance (previous, choice.ownVoicing);
 
     for (int step = 0; step <= 2 * maximumOctaves && bestDistance > 0; ++step)
@@ -113,7 +114,7 @@ SmoothChoice chooseSmoothPlacement (const NoteList& chord, const NoteList& previ
 
             const auto voicing = voiceWholeChord (placed, settings, refCount, powerChordRoot);
             if (! voicing.fitsRange || voicing.notes.size() != choice.ownVoicing.size() ||
-                pitchClassMask (voicing.notes) != ownClasses)
+                pitchClassMask (voicing.notes) != ownClasses || voicing.notes.front() % 12 != ownBass)
                 continue;
 
             const int distance = voicingDistance (previous, voicing.notes);

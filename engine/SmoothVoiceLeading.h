@@ -43,7 +43,8 @@ struct SmoothChoice
 };
 
 // Among the inversions and octave positions of the chord whose voicing fits the
-// output range and keeps the style's own pitch classes and number of voices,
+// output range and keeps the style's own pitch classes, lowest pitch class and
+// number of voices (only the voices above the bass are led),
 // the one that moves least from the previous voicing; the style's own position
 // wins ties, then the nearer octave, the lower one first, then the lower
 // inversion. A placement qualifies only when the movement so far, this move

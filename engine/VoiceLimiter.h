@@ -11,6 +11,8 @@ struct VoiceBudget
     int maxHigh = 3;
     int lowestNote = 21;
     int highestNote = 108;
+
+    bool operator== (const VoiceBudget&) const = default;
 };
 
 // Chooses which candidates may sound so that at most maxLow distinct notes

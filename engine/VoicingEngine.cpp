@@ -1,8 +1,21 @@
 #include "VoicingEngine.h"
 
 #include "SmoothVoiceLeading.h"
+#include "VoiceHandover.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+int pitchClasses (const NoteList& notes)
+{
+    int mask = 0;
+    for (int n : notes)
+        mask |= 1 << (n % 12);
+    return mask;
+}
+} // namespace
 
 VoicingEngine::VoicingEngine (const TrevantaParameters& parameters, SoundingNotes& soundingNotes)
     : params (parameters), sounding (soundingNotes)
@@ -12,23 +25,30 @@ VoicingEngine::VoicingEngine (const TrevantaParameters& parameters, SoundingNote
 
 void VoicingEngine::reset()
 {
-    outputRefCount.fill (0);
-    recordCount.fill (0);
-    outputChannel.fill (1);
-    voiceSlots.fill (-1);
-    powerChordRoot = -1;
-    keptSounding.fill (false);
-    voicingNotes.clear();
-    lastChordVoicing.clear();
-    lastChordOwnVoicing.clear();
-    placedChordVoicing = false;
-    movementCredit = 0;
+    for (auto& ch : channels)
+    {
+        ch.recordCount.fill (0);
+        ch.refCount.fill (0);
+        ch.voiceSlots.fill (-1);
+        ch.powerChordRoot = -1;
+        ch.keptSounding.fill (false);
+        ch.voicing = false;
+        ch.lastChordVoicing.clear();
+        ch.lastChordOwnVoicing.clear();
+        ch.placedChordVoicing = false;
+        ch.movementCredit = 0;
+    }
     outputHeld.clear();
 }
 
 int VoicingEngine::transposeNote (int inputNote) const
 {
-    return std::clamp (inputNote + 12 * params.inputTranspose->get(), 0, 127);
+    int note = inputNote + 12 * params.inputTranspose->get();
+    while (note > 127)
+        note -= 12;
+    while (note < 0)
+        note += 12;
+    return note;
 }
 
 VoicingSettings VoicingEngine::readVoicingSettings() const
@@ -46,169 +66,327 @@ VoicingSettings VoicingEngine::readVoicingSettings() const
     return settings;
 }
 
-NoteList VoicingEngine::placeChord (const NoteList& transposedChord)
+NoteList VoicingEngine::placeChord (int channel, const NoteList& transposedChord)
 {
-    placedChordVoicing = true;
-    placedChordOwnVoicing.clear();
+    auto& ch = state (channel);
+    ch.placedChordVoicing = true;
+    ch.placedChordOwnVoicing.clear();
     if (params.voiceLeading->getIndex() == 0)
         return transposedChord;
 
-    const auto choice = chooseSmoothPlacement (transposedChord, lastChordVoicing, lastChordOwnVoicing, movementCredit,
-                                               readVoicingSettings(), outputRefCount, powerChordRoot);
-    placedChordOwnVoicing = choice.ownVoicing;
-    movementCredit = choice.credit;
+    // After a change of style, transpose or range, the next chord starts afresh
+    // at its own position, so the change is heard at once.
+    const auto settings = readVoicingSettings();
+    const bool sameSettings =
+        settings == ch.lastChordSettings && params.inputTranspose->get() == ch.lastChordTranspose;
+    const NoteList none;
+    const auto choice = chooseSmoothPlacement (transposedChord, sameSettings ? ch.lastChordVoicing : none,
+                                               sameSettings ? ch.lastChordOwnVoicing : none,
+                                               sameSettings ? ch.movementCredit : 0, settings, {}, -1);
+    ch.placedChordOwnVoicing = choice.ownVoicing;
+    ch.movementCredit = choice.credit;
     return ::placeChord (transposedChord, choice.placement);
 }
 
-void VoicingEngine::voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position,
-                               NoteScheduler& output, int placedNote)
+void VoicingEngine::beginVoicing (ChannelVoicings& ch)
 {
+    if (ch.voicing)
+        return;
+    ch.voicing = true;
+    ch.asOnItsOwn = false;
+    ch.voicingAge = nextAge;
+    ch.voicingKeys = 0;
+    ch.voicingCounts.fill (0);
+    ch.attackedAgain.fill (false);
+}
+
+int VoicingEngine::firstFreeSlot (const ChannelVoicings& ch) const
+{
+    for (int i = 0; i < numVoiceSlots; ++i)
+        if (ch.voiceSlots[(size_t) i] == -1)
+            return i;
+    return numVoiceSlots - 1;
+}
+
+// The keys voiced before the chord being voiced give up their roles to it.
+void VoicingEngine::freeOlderSlots (ChannelVoicings& ch)
+{
+    for (int i = 0; i < numVoiceSlots; ++i)
+        if (ch.slotAge[(size_t) i] < ch.voicingAge)
+            ch.voiceSlots[(size_t) i] = -1;
+    if (ch.powerChordRootAge < ch.voicingAge)
+        ch.powerChordRoot = -1;
+}
+
+void VoicingEngine::voiceChord (int channel, std::span<const ChordKey> keys, int samplePosition,
+                                NoteScheduler& output)
+{
+    auto& ch = state (channel);
+    beginVoicing (ch);
+    ch.asOnItsOwn = true;
+    freeOlderSlots (ch);
+
+    const auto settings = readVoicingSettings();
+    for (const auto& key : keys)
+    {
+        const int position = ch.voicingKeys;
+        const int rootBefore = ch.powerChordRoot;
+        const auto notes = voiceChordNote (settings, position, key.placed, ch.voicingCounts, ch.powerChordRoot).notes;
+        if (ch.powerChordRoot != rootBefore)
+            ch.powerChordRootAge = nextAge;
+        addVoicing (channel, key.note, key.velocity, key.restrike, position < numVoiceSlots ? position : -1,
+                    key.placed, notes, samplePosition, output);
+    }
+    handOverOlderNotes (channel, samplePosition, output);
+}
+
+void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool restrike, int samplePosition,
+                              NoteScheduler& output)
+{
+    auto& ch = state (channel);
+    beginVoicing (ch);
+
+    const auto settings = readVoicingSettings();
+    const int b = transposeNote (inputNote);
+
+    // Beside the notes sounding, as the key's role and the budget left allow;
+    // or, when the budget would cost it a pitch class its role sounds, in its
+    // role as its onset sounds on its own, the older keys giving up voices.
+    if (! ch.asOnItsOwn)
+    {
+        const int slot = firstFreeSlot (ch);
+        int root = ch.powerChordRoot;
+        const auto beside = voiceChordNote (settings, slot, b, ch.refCount, root).notes;
+        auto unlimited = settings;
+        unlimited.budget.maxLow = unlimited.budget.maxHigh = 128;
+        root = ch.powerChordRoot;
+        const auto withRoom = voiceChordNote (unlimited, slot, b, ch.refCount, root).notes;
+        ch.asOnItsOwn = (pitchClasses (withRoom) & ~pitchClasses (beside)) != 0;
+    }
+
+    const int slot = firstFreeSlot (ch);
+    const int rootBefore = ch.powerChordRoot;
+    const auto notes =
+        voiceChordNote (settings, slot, b, ch.asOnItsOwn ? ch.voicingCounts : ch.refCount, ch.powerChordRoot).notes;
+    if (ch.powerChordRoot != rootBefore)
+        ch.powerChordRootAge = nextAge;
+    addVoicing (channel, inputNote, velocity, restrike, slot, b, notes, samplePosition, output);
+
+    if (ch.asOnItsOwn)
+        handOverOlderNotes (channel, samplePosition, output);
+}
+
+void VoicingEngine::addVoicing (int channel, int inputNote, int velocity, bool restrike, int slot, int b,
+                                const NoteList& notes, int samplePosition, NoteScheduler& output)
+{
+    auto& ch = state (channel);
     const int m = inputNote;
     velocity = std::clamp (velocity, 1, 127);
 
     // A fifth voicing while four are held first ends the oldest, so that every
     // generated note stays owned by a record that some note-off will release.
-    if (recordCount[(size_t) m] == maxRecordsPerNote)
+    if (ch.recordCount[(size_t) m] == maxRecordsPerNote)
     {
-        const auto oldest = records[(size_t) m][0];
-        removeRecord (m, 0);
-        freeSlot (oldest);
-        releaseRecordNotes (oldest, 0, samplePosition, output, false);
+        const auto oldest = ch.records[(size_t) m][0];
+        removeRecord (ch, m, 0);
+        endRecord (channel, oldest, 0, samplePosition, output, false);
     }
 
-    const int b = placedNote >= 0 ? placedNote : transposeNote (m);
-
-    int slot = position;
-    if (position < 0)
-    {
-        slot = numVoiceSlots - 1;
-        for (int i = 0; i < numVoiceSlots; ++i)
-        {
-            if (voiceSlots[(size_t) i] == -1)
-            {
-                slot = i;
-                break;
-            }
-        }
-    }
-    const int rolePosition = slot;
-    if (slot >= numVoiceSlots)
-        slot = -1;
-    if (slot >= 0)
-        voiceSlots[(size_t) slot] = b;
-
-    const auto notes = voiceChordNote (readVoicingSettings(), rolePosition, b, outputRefCount, powerChordRoot).notes;
+    // A new strike of a held key is a new attack of what the key sounds.
+    if (restrike)
+        for (int i = 0; i < ch.recordCount[(size_t) m]; ++i)
+            for (int n : ch.records[(size_t) m][(size_t) i].outputNotes)
+                attackAgain (channel, n, velocity, samplePosition, output);
 
     for (int n : notes)
     {
-        auto& refs = outputRefCount[(size_t) n];
-        const bool kept = std::exchange (keptSounding[(size_t) n], false);
-        // A note a press passed through on this channel, or one kept sounding
-        // from the voicing before, is joined, not retriggered; one an
-        // all-notes-off silenced starts again.
-        const bool joins = (refs > 0 || kept) && sounding.isSounding (outputChannel[(size_t) n], n);
-        if (! joins)
+        ch.keptSounding[(size_t) n] = false;
+        // A note the voicings already hold is shared, not started again.
+        if (sounding.holdsGenerated (channel, n))
         {
-            if (! sounding.addOwner (channel, n))
-                output.noteOn (channel, n, velocity, samplePosition);
-            outputChannel[(size_t) n] = channel;
+            if (restrike)
+                attackAgain (channel, n, velocity, samplePosition, output);
         }
-        if (refs++ == 0)
+        else if (! sounding.takeGenerated (channel, n))
+        {
+            output.noteOn (channel, n, velocity, samplePosition);
+        }
+
+        if (ch.refCount[(size_t) n]++ == 0)
             outputHeld.adjust (n, true);
-        if (! voicingNotes.contains (n))
-            voicingNotes.add (n);
+        ++ch.voicingCounts[(size_t) n];
     }
 
-    auto& record = records[(size_t) m][(size_t) recordCount[(size_t) m]++];
-    record.channel = channel;
-    record.slot = slot;
-    record.transposedNote = b;
-    record.outputNotes = notes;
+    const auto age = nextAge++;
+    if (slot >= 0)
+    {
+        ch.voiceSlots[(size_t) slot] = b;
+        ch.slotAge[(size_t) slot] = age;
+    }
+    ch.records[(size_t) m][(size_t) ch.recordCount[(size_t) m]++] = { slot, b, age, notes };
+    ++ch.voicingKeys;
 }
 
-void VoicingEngine::endVoicing (int samplePosition, NoteScheduler& output)
+void VoicingEngine::attackAgain (int channel, int note, int velocity, int samplePosition, NoteScheduler& output)
 {
+    auto& ch = state (channel);
+    if (! sounding.holdsGenerated (channel, note) || ch.voicingCounts[(size_t) note] > 0
+        || std::exchange (ch.attackedAgain[(size_t) note], true))
+        return;
+    output.noteOff (channel, note, 0, samplePosition);
+    output.noteOn (channel, note, velocity, samplePosition);
+}
+
+// The older voicings' notes, oldest voicing first and within one the notes
+// furthest from the register split first, give up what the newest needs.
+void VoicingEngine::handOverOlderNotes (int channel, int samplePosition, NoteScheduler& output)
+{
+    auto& ch = state (channel);
+    const auto budget = readVoicingSettings().budget;
+
+    NoteList newest;
     for (int n = 0; n < 128; ++n)
+        if (ch.voicingCounts[(size_t) n] > 0)
+            newest.add (n);
+
+    std::array<std::uint32_t, 128> oldestAge {};
+    oldestAge.fill (ch.voicingAge);
+    for (int m = 0; m < 128; ++m)
+        for (int i = 0; i < ch.recordCount[(size_t) m]; ++i)
+            if (const auto& r = ch.records[(size_t) m][(size_t) i]; r.age < ch.voicingAge)
+                for (int n : r.outputNotes)
+                    oldestAge[(size_t) n] = std::min (oldestAge[(size_t) n], r.age);
+
+    struct Older
     {
-        if (! std::exchange (keptSounding[(size_t) n], false))
-            continue;
-        const int channel = outputChannel[(size_t) n];
-        if (sounding.removeOwner (channel, n))
-            output.noteOff (channel, n, 0, samplePosition);
+        std::uint32_t age;
+        int distance;
+        int note;
+    };
+    std::array<Older, 128> older {};
+    int olderCount = 0;
+    for (int n = 0; n < 128; ++n)
+        if (oldestAge[(size_t) n] < ch.voicingAge)
+            older[(size_t) olderCount++] = { oldestAge[(size_t) n], std::abs (n - budget.registerSplit), n };
+    if (olderCount == 0)
+        return;
+
+    std::sort (older.begin(), older.begin() + olderCount, [] (const Older& a, const Older& b)
+               { return a.age != b.age ? a.age < b.age : a.distance > b.distance; });
+    std::array<int, 128> order {};
+    for (int i = 0; i < olderCount; ++i)
+        order[(size_t) i] = older[(size_t) i].note;
+
+    const auto givenUp = notesGivenUp (newest, std::span (order.data(), (size_t) olderCount), budget);
+    for (int m = 0; m < 128; ++m)
+    {
+        for (int i = 0; i < ch.recordCount[(size_t) m]; ++i)
+        {
+            auto& record = ch.records[(size_t) m][(size_t) i];
+            if (record.age >= ch.voicingAge)
+                continue;
+            NoteList kept;
+            for (int n : record.outputNotes)
+            {
+                if (! givenUp[(size_t) n])
+                    kept.add (n);
+                else if (--ch.refCount[(size_t) n] == 0)
+                    endNote (channel, n, 0, samplePosition, output, false);
+            }
+            record.outputNotes = kept;
+        }
     }
+}
+
+void VoicingEngine::endVoicing (int channel, int samplePosition, NoteScheduler& output)
+{
+    auto& ch = state (channel);
+    for (int n = 0; n < 128; ++n)
+        if (std::exchange (ch.keptSounding[(size_t) n], false) && sounding.releaseGenerated (channel, n))
+            output.noteOff (channel, n, 0, samplePosition);
 
     // Off voices every chord at its own position.
-    if (std::exchange (placedChordVoicing, false))
+    if (std::exchange (ch.placedChordVoicing, false))
     {
-        voicingNotes.sort();
-        lastChordVoicing = voicingNotes;
-        lastChordOwnVoicing = params.voiceLeading->getIndex() == 0 ? voicingNotes : placedChordOwnVoicing;
+        NoteList voiced;
+        for (int n = 0; n < 128; ++n)
+            if (ch.voicingCounts[(size_t) n] > 0)
+                voiced.add (n);
+        ch.lastChordVoicing = voiced;
+        ch.lastChordOwnVoicing = params.voiceLeading->getIndex() == 0 ? voiced : ch.placedChordOwnVoicing;
+        ch.lastChordSettings = readVoicingSettings();
+        ch.lastChordTranspose = params.inputTranspose->get();
     }
-    voicingNotes.clear();
+    ch.voicing = false;
     output.endVoicing (samplePosition);
 }
 
-bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int samplePosition, NoteScheduler& output,
-                                   bool keepNotesSounding)
+void VoicingEngine::endEveryVoicing (int samplePosition, NoteScheduler& output)
 {
-    const auto& stack = records[(size_t) inputNote];
-    for (int i = recordCount[(size_t) inputNote] - 1; i >= 0; --i)
-    {
-        if (stack[(size_t) i].channel != channel)
-            continue;
-
-        const auto record = stack[(size_t) i];
-        removeRecord (inputNote, i);
-        freeSlot (record);
-
-        const int style = params.style->getIndex();
-        if (record.slot == 0 && recordCount[(size_t) inputNote] == 0 && VoicingStyle::isPowerChord (style))
-            powerChordRoot = -1;
-
-        releaseRecordNotes (record, velocity, samplePosition, output, keepNotesSounding);
-        return true;
-    }
-    return false;
+    for (int channel = 1; channel <= 16; ++channel)
+        endVoicing (channel, samplePosition, output);
 }
 
-void VoicingEngine::removeRecord (int inputNote, int index)
+bool VoicingEngine::hasRecord (int inputNote, int channel) const
 {
-    auto& stack = records[(size_t) inputNote];
-    auto& count = recordCount[(size_t) inputNote];
+    return state (channel).recordCount[(size_t) inputNote] > 0;
+}
+
+bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int samplePosition,
+                                   NoteScheduler& output, bool keepNotesSounding)
+{
+    auto& ch = state (channel);
+    const int count = ch.recordCount[(size_t) inputNote];
+    if (count == 0)
+        return false;
+
+    const auto record = ch.records[(size_t) inputNote][(size_t) count - 1];
+    removeRecord (ch, inputNote, count - 1);
+    endRecord (channel, record, velocity, samplePosition, output, keepNotesSounding);
+    return true;
+}
+
+void VoicingEngine::removeRecord (ChannelVoicings& ch, int inputNote, int index)
+{
+    auto& stack = ch.records[(size_t) inputNote];
+    auto& count = ch.recordCount[(size_t) inputNote];
     std::move (stack.begin() + index + 1, stack.begin() + count, stack.begin() + index);
     --count;
 }
 
-void VoicingEngine::freeSlot (const VoicingRecord& record)
+void VoicingEngine::endRecord (int channel, const VoicingRecord& record, int velocity, int samplePosition,
+                               NoteScheduler& output, bool keepNotesSounding)
 {
-    if (record.slot >= 0 && voiceSlots[(size_t) record.slot] == record.transposedNote)
-        voiceSlots[(size_t) record.slot] = -1;
+    auto& ch = state (channel);
+    if (record.slot >= 0 && ch.slotAge[(size_t) record.slot] == record.age)
+        ch.voiceSlots[(size_t) record.slot] = -1;
+    if (ch.powerChordRootAge == record.age && VoicingStyle::isPowerChord (params.style->getIndex()))
+        ch.powerChordRoot = -1;
+
+    for (int n : record.outputNotes)
+        if (--ch.refCount[(size_t) n] == 0)
+            endNote (channel, n, velocity, samplePosition, output, keepNotesSounding);
 }
 
-void VoicingEngine::releaseRecordNotes (const VoicingRecord& record, int velocity, int samplePosition,
-                                        NoteScheduler& output, bool keepNotesSounding)
+// The voicings no longer hold the note.
+void VoicingEngine::endNote (int channel, int note, int velocity, int samplePosition, NoteScheduler& output,
+                             bool keepNoteSounding)
 {
-    for (int n : record.outputNotes)
-    {
-        auto& refs = outputRefCount[(size_t) n];
-        if (--refs > 0)
-            continue;
-
-        refs = 0;
-        outputHeld.adjust (n, false);
-        const int channel = outputChannel[(size_t) n];
-        if (keepNotesSounding && sounding.isSounding (channel, n))
-            keptSounding[(size_t) n] = true;
-        else if (sounding.removeOwner (channel, n))
-            output.noteOff (channel, n, std::clamp (velocity, 0, 127), samplePosition);
-    }
+    outputHeld.adjust (note, false);
+    if (keepNoteSounding && sounding.holdsGenerated (channel, note))
+        state (channel).keptSounding[(size_t) note] = true;
+    else if (sounding.releaseGenerated (channel, note))
+        output.noteOff (channel, note, std::clamp (velocity, 0, 127), samplePosition);
 }
 
 void VoicingEngine::sendPanicNoteOffs (juce::MidiBuffer& output)
 {
     for (int note = 0; note < 128; ++note)
     {
-        if (outputRefCount[(size_t) note] <= 0 && ! keptSounding[(size_t) note])
+        const bool held = std::any_of (channels.begin(), channels.end(),
+                                       [note] (const ChannelVoicings& ch)
+                                       { return ch.refCount[(size_t) note] > 0 || ch.keptSounding[(size_t) note]; });
+        if (! held)
             continue;
         for (int channel = 1; channel <= 16; ++channel)
             output.addEvent (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0), 0);

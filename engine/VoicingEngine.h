@@ -10,43 +10,66 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
+#include <span>
 
-// The voicings of the chord notes being held: what each press started, how many
-// voicings share each generated note, the voice slots and the power-chord root.
-// Every generated note is also one owner of its pitch in the sounding notes,
-// which it shares with notes passed through on the same channel.
+// The voicings of the chord notes being held, each input channel on its own:
+// what each press started, how many voicings share each generated note, the
+// voice slots and the power-chord root. The newest voicing of a channel always
+// sounds as it would on its own; the older ones give up the voices it needs.
+// The voicings hold each generated note once in the sounding notes, which they
+// share with the notes passed through on the same channel.
 class VoicingEngine
 {
 public:
     static constexpr int maxRecordsPerNote = 4;
     static constexpr int numVoiceSlots = 16;
 
+    // One key of a buffered chord: its placed note is where Smooth voice
+    // leading put it, or its transposed note. A re-strike is a press of a key
+    // that was still held: what it sounds starts again.
+    struct ChordKey
+    {
+        int note = 0;
+        int velocity = 0;
+        bool restrike = false;
+        int placed = 0;
+    };
+
     VoicingEngine (const TrevantaParameters& parameters, SoundingNotes& soundingNotes);
 
     // Forgets every voicing; sends nothing.
     void reset();
 
-    // The input note transposed by the input transpose, as a voicing starts from it.
+    // The input note moved by the input transpose, folded by octaves into 0 to 127.
     int transposeNote (int inputNote) const;
 
-    // Where the notes of a buffered chord, transposed and ascending, are voiced:
-    // where they are, or with Smooth voice leading the inversion and octave
-    // nearest the chord voiced before.
-    NoteList placeChord (const NoteList& transposedChord);
+    // Where the notes of a buffered chord of the channel, transposed and
+    // ascending, are voiced: where they are, or with Smooth voice leading the
+    // inversion and octave nearest the chord voiced before on that channel.
+    NoteList placeChord (int channel, const NoteList& transposedChord);
 
-    // Voices one chord note-on at the given sample position. Position p is the
-    // note's place in a buffered chord, or -1 for the first free voice slot.
-    // The voicing starts from the placed note, or else from the transposed one.
-    void voiceNote (int inputNote, int channel, int velocity, int samplePosition, int position, NoteScheduler& output,
-                    int placedNote = -1);
+    // Voices a buffered chord of one channel at role positions 0, 1, 2 and so on,
+    // in the order given, as it sounds on its own.
+    void voiceChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output);
 
-    // After the notes voiced together: ends the notes that were kept sounding
-    // for them and not taken up, and times the voicing's note-ons.
-    void endVoicing (int samplePosition, NoteScheduler& output);
+    // Stream mode: voices one key at the first free voice slot of its channel,
+    // within the onset being gathered there, beside the notes sounding. A key
+    // the budget would cost a pitch class is voiced, in its role, as its onset
+    // sounds on its own, and the older voicings give up the voices it needs.
+    void voiceKey (int inputNote, int channel, int velocity, bool restrike, int samplePosition,
+                   NoteScheduler& output);
+
+    // After a chord or an onset: ends the notes kept sounding for it and not
+    // taken up, and times its note-ons.
+    void endVoicing (int channel, int samplePosition, NoteScheduler& output);
+    void endEveryVoicing (int samplePosition, NoteScheduler& output);
+
+    bool hasRecord (int inputNote, int channel) const;
 
     // Ends the most recent voicing that a press of this note on this channel
-    // started; false when it has none. Notes kept sounding wait for the next
-    // voicing's end, so that a note common to both is not started again.
+    // started; false when it has none. Notes kept sounding wait for the end of
+    // the channel's next voicing, so that a note common to both is not started again.
     bool releaseRecord (int inputNote, int channel, int velocity, int samplePosition, NoteScheduler& output,
                         bool keepNotesSounding = false);
 
@@ -54,48 +77,75 @@ public:
     void sendPanicNoteOffs (juce::MidiBuffer& output);
 
     juce::Array<int> getHeldOutputNotes() const { return outputHeld.getHeldNotes(); }
-    int getOutputRefCount (int note) const { return outputRefCount[(size_t) note]; }
-    int getVoiceSlot (int slot) const { return voiceSlots[(size_t) slot]; }
-    int getPowerChordRoot() const { return powerChordRoot; }
+    int getOutputRefCount (int channel, int note) const { return state (channel).refCount[(size_t) note]; }
+    int getVoiceSlot (int channel, int slot) const { return state (channel).voiceSlots[(size_t) slot]; }
+    int getPowerChordRoot (int channel) const { return state (channel).powerChordRoot; }
 
 private:
     struct VoicingRecord
     {
-        int channel = 1;
         int slot = -1; // -1: a buffered position beyond the slot table holds no slot
         int transposedNote = 0;
+        std::uint32_t age = 0;
         NoteList outputNotes;
     };
 
-    void removeRecord (int inputNote, int index);
-    void releaseRecordNotes (const VoicingRecord& record, int velocity, int samplePosition, NoteScheduler& output,
-                             bool keepNotesSounding);
-    void freeSlot (const VoicingRecord& record);
+    struct ChannelVoicings
+    {
+        // Per input note number, oldest first.
+        std::array<std::array<VoicingRecord, maxRecordsPerNote>, 128> records {};
+        std::array<int, 128> recordCount {};
+        std::array<int, 128> refCount {};
+        std::array<int, numVoiceSlots> voiceSlots {};
+        std::array<std::uint32_t, numVoiceSlots> slotAge {};
+        int powerChordRoot = -1;
+        std::uint32_t powerChordRootAge = 0;
+        // Generated notes released while a chord waited, still sounding for it.
+        std::array<bool, 128> keptSounding {};
+
+        // The chord or onset being voiced: its records are this age or younger,
+        // and it counts its own notes. Once it is voiced as on its own, the
+        // older voicings give up what it needs.
+        bool voicing = false;
+        bool asOnItsOwn = false;
+        std::uint32_t voicingAge = 0;
+        int voicingKeys = 0;
+        std::array<int, 128> voicingCounts {};
+        std::array<bool, 128> attackedAgain {};
+
+        // The last buffered chord: what it sounded, what it would have sounded
+        // at its style's own position, and the settings it was voiced with.
+        NoteList lastChordVoicing;
+        NoteList lastChordOwnVoicing;
+        NoteList placedChordOwnVoicing;
+        bool placedChordVoicing = false;
+        int movementCredit = 0;
+        VoicingSettings lastChordSettings;
+        int lastChordTranspose = 0;
+    };
+
+    ChannelVoicings& state (int channel) { return channels[(size_t) channel - 1]; }
+    const ChannelVoicings& state (int channel) const { return channels[(size_t) channel - 1]; }
+
+    void beginVoicing (ChannelVoicings& ch);
+    int firstFreeSlot (const ChannelVoicings& ch) const;
+    void freeOlderSlots (ChannelVoicings& ch);
+    void addVoicing (int channel, int inputNote, int velocity, bool restrike, int slot, int b, const NoteList& notes,
+                     int samplePosition, NoteScheduler& output);
+    void handOverOlderNotes (int channel, int samplePosition, NoteScheduler& output);
+    void attackAgain (int channel, int note, int velocity, int samplePosition, NoteScheduler& output);
+    void removeRecord (ChannelVoicings& ch, int inputNote, int index);
+    void endRecord (int channel, const VoicingRecord& record, int velocity, int samplePosition, NoteScheduler& output,
+                    bool keepNotesSounding);
+    void endNote (int channel, int note, int velocity, int samplePosition, NoteScheduler& output,
+                  bool keepNoteSounding);
     VoicingSettings readVoicingSettings() const;
 
     const TrevantaParameters& params;
     SoundingNotes& sounding;
 
-    // Per input note number, oldest first, whatever channel pressed it.
-    std::array<std::array<VoicingRecord, maxRecordsPerNote>, 128> records {};
-    std::array<int, 128> recordCount {};
-    std::array<int, 128> outputRefCount {};
-    // The channel each sounding generated note was started on, so that it ends
-    // there whichever voicing lets go of it last.
-    std::array<int, 128> outputChannel {};
-    std::array<int, numVoiceSlots> voiceSlots {};
-    int powerChordRoot = -1;
-
-    // Generated notes released while a chord waited, still sounding for it.
-    std::array<bool, 128> keptSounding {};
-    // The notes voiced since the last voicing ended. Of the last buffered chord:
-    // what it sounded, and what it would have sounded at its style's own position.
-    NoteList voicingNotes;
-    NoteList lastChordVoicing;
-    NoteList lastChordOwnVoicing;
-    NoteList placedChordOwnVoicing;
-    bool placedChordVoicing = false;
-    int movementCredit = 0;
+    std::array<ChannelVoicings, 16> channels {};
+    std::uint32_t nextAge = 1;
 
     HeldNoteCounters outputHeld;
 };

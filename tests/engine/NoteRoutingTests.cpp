@@ -44,14 +44,14 @@ TEST (NoteRouting, ReleasesAndVoicingsAreAnsweredInTimeOrder)
     const RoutingCase cases[] = {
         { "buffered: the old chord let go before the new one is voiced",
           { play ({ on (0, 48) }), quiet, quiet, quiet, play ({ on (0, 36) }), quiet, play ({ off (100, 48) }) },
-          { off (100, 36), off (100, 48), off (100, 60), on (416, 24), on (416, 36), on (416, 48) },
+          { on (416, 24), off (416, 60) },
           soundingOn (1, { 24, 36, 48 }) },
         { "buffered: the old chord let go after the new one is voiced",
           { play ({ on (0, 48) }), quiet, quiet, quiet, play ({ on (0, 36) }), quiet, play ({ off (500, 48) }) },
           { on (416, 24), off (500, 60) },
           soundingOn (1, { 24, 36, 48 }) },
         { "stream: a press and the old note's release in one block",
-          { stream, play ({ on (0, 48) }), play ({ on (10, 36), off (20, 48) }) },
+          { stream, play ({ on (0, 48) }), quiet, play ({ on (10, 36), off (20, 48) }) },
           { off (20, 36), off (20, 60) },
           soundingOn (1, { 48 }) },
     };
@@ -67,8 +67,8 @@ TEST (NoteRouting, EachReleaseEndsWhatItsOwnChannelsPressStarted)
     const RoutingCase cases[] = {
         { "voicings of one note on two channels",
           { stream, play ({ on (0, 40, 100, 1) }), play ({ on (0, 40, 100, 2) }), play ({ off (0, 40, 0, 1) }) },
-          { off (0, 28), off (0, 40) },
-          soundingOn (1, { 52 }) },
+          { off (0, 28), off (0, 40), off (0, 52) },
+          soundingOn (2, { 28, 40, 52 }) },
         { "a note passed through under bypass, then voiced on another channel",
           { stream, change ("bypass", 1), play ({ on (0, 40, 100, 1) }), change ("bypass", 0), play (crossedBlock) },
           crossedOut,
@@ -126,7 +126,7 @@ TEST (NoteRouting, APitchHeldByAChordAndAMelodyEndsWithItsLastOwner)
         check (c);
 }
 
-// The window runs from the chord's first note: 30 ms at 48000 Hz is 1440
+// The window runs from the chord's latest note: 30 ms at 48000 Hz is 1440
 // samples whatever the block size, and the chord is voiced inside the block.
 TEST (NoteRouting, TheBufferWindowIsTheSameAtEveryBlockSize)
 {
@@ -138,10 +138,11 @@ TEST (NoteRouting, TheBufferWindowIsTheSameAtEveryBlockSize)
         h.setPlain ("maxlow", 5);
         h.setPlain ("maxhigh", 5);
 
-        // The chord's notes at 1000, 1300 and 1439 samples after its first;
-        // 1440 would be too late to join it.
+        // Each note 1439 samples or less after the one before joins the chord;
+        // 1440 after it is too late.
+        const int lastNoteAt = firstNoteAt + 300 + 1439;
         const std::pair<int, int> presses[] = {
-            { firstNoteAt, 48 }, { firstNoteAt + 300, 52 }, { firstNoteAt + 1439, 55 }, { firstNoteAt + 1440, 59 }
+            { firstNoteAt, 48 }, { firstNoteAt + 300, 52 }, { lastNoteAt, 55 }, { lastNoteAt + 1440, 59 }
         };
         std::vector<std::pair<int, int>> noteOns;
         for (int start = 0; start < 8192; start += blockSize)
@@ -155,7 +156,7 @@ TEST (NoteRouting, TheBufferWindowIsTheSameAtEveryBlockSize)
                     noteOns.push_back ({ start + e.sample, e.note() });
         }
 
-        const int voicedAt = firstNoteAt + 1440;
+        const int voicedAt = lastNoteAt + 1440;
         const std::vector<std::pair<int, int>> expected = {
             { voicedAt, 36 },        { voicedAt, 48 },        { voicedAt, 60 },
             { voicedAt, 64 },        { voicedAt, 67 },        { voicedAt, 79 },
@@ -184,10 +185,15 @@ TEST (NoteRouting, ABlockOfNoSamplesChangesNothing)
     EXPECT_TRUE (h.run ({}, 0).empty());
     EXPECT_TRUE (h.run ({ on (0, 40, 100, 2) }, 0).empty());
     EXPECT_TRUE (h.run ({ off (0, 40, 0, 2) }, 0).empty());
-    // 40 takes the second role while 48 is held.
+    // 40 is its own channel's chord; what it and 48 sounded ends once each
+    // note has sounded its shortest length, 960 samples.
     const auto out = h.run ({});
     EXPECT_EQ (tracker.apply (out, {}), "");
-    EXPECT_EQ (out, (Events { on (0, 52, 100, 2), off (0, 52, 0, 2), off (0, 36), off (0, 48), off (0, 60) }));
+    EXPECT_EQ (out, (Events { on (0, 28, 100, 2), on (0, 40, 100, 2), on (0, 52, 100, 2), off (448, 36), off (448, 48),
+                              off (448, 60) }));
+    const auto after = h.run ({});
+    EXPECT_EQ (tracker.apply (after, {}), "");
+    EXPECT_EQ (after, (Events { off (448, 28, 0, 2), off (448, 40, 0, 2), off (448, 52, 0, 2) }));
     EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
 }
 

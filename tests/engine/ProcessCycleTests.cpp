@@ -27,12 +27,12 @@ TEST (ProcessCycle, PassThroughKeyswitchesAndHeldNotes)
 TEST (ProcessCycle, BufferedChordIsVoicedWhenTheWindowHasPassed)
 {
     ProcessorHarness h;
-    // 30 ms at 48000 Hz after the first note: sample 1540, the fourth block's 4th.
+    // 30 ms at 48000 Hz after the last note: sample 1560, the fourth block's 24th.
     EXPECT_TRUE (h.run ({ on (100, 48), on (110, 52), on (120, 55) }).empty());
     EXPECT_TRUE (h.runEmptyBlocks (2).empty());
 
     const auto out = h.run ({});
-    EXPECT_EQ (out, (Events { on (4, 36), on (4, 48), on (4, 60), on (4, 64), on (4, 55), on (4, 67) }));
+    EXPECT_EQ (out, (Events { on (24, 36), on (24, 48), on (24, 60), on (24, 64), on (24, 55), on (24, 67) }));
     EXPECT_EQ (h.processor.getHeldOutputNotes(), (juce::Array<int> { 36, 48, 55, 60, 64, 67 }));
 }
 
@@ -41,10 +41,10 @@ TEST (ProcessCycle, ReleaseBeforeTheWindowVoicesThePendingChordThere)
     ProcessorHarness h;
     h.run ({ on (100, 48), on (110, 52), on (120, 55) });
 
+    // The note let go sounds its shortest length, 20 ms, before it ends.
     const auto out = h.run ({ off (50, 52, 33) });
-    EXPECT_EQ (out, (Events { on (50, 36), on (50, 48), on (50, 60), on (50, 64), on (50, 55), on (50, 67),
-                              off (50, 64, 33) }));
-    EXPECT_TRUE (h.run ({}).empty());
+    EXPECT_EQ (out, (Events { on (50, 36), on (50, 48), on (50, 60), on (50, 64), on (50, 55), on (50, 67) }));
+    EXPECT_EQ (h.run ({}), (Events { off (498, 64, 33) }));
 }
 
 TEST (ProcessCycle, NoteOffOfANoteNeverVoicedPassesThrough)
@@ -73,13 +73,16 @@ TEST (ProcessCycle, BypassPassesEverythingButKeyswitchesAndHoldsThePendingChord)
     EXPECT_EQ (notesOf (h.run ({}), true), (std::vector<int> { 52 }));
 }
 
-TEST (ProcessCycle, RepeatedNoteOnsAreReleasedLastInFirstOut)
+// A key struck again while held attacks its notes again; its releases end
+// them with the last.
+TEST (ProcessCycle, RepeatedNoteOnsAttackAgainAndAreReleasedLastInFirstOut)
 {
     ProcessorHarness h;
     h.set ("mode", 1.0f);
 
     EXPECT_EQ (notesOf (h.run ({ on (0, 40) }), true), (std::vector<int> { 28, 40, 52 }));
-    EXPECT_TRUE (h.run ({ on (0, 40) }).empty());
+    EXPECT_EQ (h.run ({ on (0, 40) }),
+               (Events { off (0, 28), on (0, 28), off (0, 40), on (0, 40), off (0, 52), on (0, 52) }));
     EXPECT_TRUE (h.run ({ off (0, 40) }).empty());
     EXPECT_EQ (notesOf (h.run ({ off (0, 40) }), false), (std::vector<int> { 28, 40, 52 }));
 }
@@ -231,10 +234,10 @@ TEST (ProcessCycle, AnEmptyVoicingStillOwnsItsNoteOff)
     h.setPlain ("style", 9);
     voicedChord (h);
     EXPECT_TRUE (h.run ({ off (0, 52) }).empty());
-    EXPECT_EQ (h.processor.getNoteRouter().getEngine().getOutputRefCount (67), 2);
+    EXPECT_EQ (h.processor.getNoteRouter().getEngine().getOutputRefCount (1, 67), 2);
     EXPECT_TRUE (h.run ({ off (0, 55) }).empty());
     EXPECT_EQ (notesOf (h.run ({ off (0, 48) }), false), (std::vector<int> { 48, 60, 67 }));
-    EXPECT_EQ (h.processor.getNoteRouter().getEngine().getPowerChordRoot(), -1);
+    EXPECT_EQ (h.processor.getNoteRouter().getEngine().getPowerChordRoot (1), -1);
 }
 
 TEST (ProcessCycle, OutputRangeSettings)
@@ -266,14 +269,14 @@ TEST (ProcessCycle, StreamNotesTakeTheLowestFreeSlot)
     h.run ({ on (0, 40) });
     h.run ({ on (0, 41) });
     h.run ({ on (0, 42) });
-    EXPECT_EQ (engine.getVoiceSlot (0), 52);
-    EXPECT_EQ (engine.getVoiceSlot (1), 53);
-    EXPECT_EQ (engine.getVoiceSlot (2), 54);
+    EXPECT_EQ (engine.getVoiceSlot (1, 0), 52);
+    EXPECT_EQ (engine.getVoiceSlot (1, 1), 53);
+    EXPECT_EQ (engine.getVoiceSlot (1, 2), 54);
 
     h.run ({ off (0, 40) });
-    EXPECT_EQ (engine.getVoiceSlot (0), -1);
+    EXPECT_EQ (engine.getVoiceSlot (1, 0), -1);
     h.run ({ on (0, 43) });
-    EXPECT_EQ (engine.getVoiceSlot (0), 55);
+    EXPECT_EQ (engine.getVoiceSlot (1, 0), 55);
 }
 
 TEST (ProcessCycle, PowerChord2WithoutARootDropsUpperNotes)
@@ -368,19 +371,19 @@ TEST (ProcessCycle, StreamNoteShorterThanABlockIsVoicedThenEnded)
 {
     ProcessorHarness h;
     h.set ("mode", 1.0f);
-    EXPECT_EQ (h.run ({ on (10, 40), off (20, 40, 5) }),
-               (Events { on (10, 28), on (10, 40), on (10, 52), off (20, 28, 5), off (20, 40, 5), off (20, 52, 5) }));
+    EXPECT_EQ (h.run ({ on (10, 40), off (20, 40, 5) }), (Events { on (10, 28), on (10, 40), on (10, 52) }));
+    EXPECT_EQ (h.run ({}), (Events { off (458, 28, 5), off (458, 40, 5), off (458, 52, 5) }));
 }
 
-TEST (ProcessCycle, SharedNoteEndsOnTheChannelItStartedOn)
+TEST (ProcessCycle, EachChannelsChordSoundsAndEndsOnItsOwnChannel)
 {
     ProcessorHarness h;
     h.set ("mode", 1.0f);
-    h.run ({ on (0, 48, 100, 1) });
-    h.run ({ on (0, 50, 100, 2) });
-    h.run ({ on (0, 36, 100, 2) });
-    EXPECT_EQ (h.run ({ off (0, 48, 0, 1) }), (Events { off (0, 36, 0, 1) }));
-    EXPECT_EQ (h.run ({ off (0, 36, 0, 2) }), (Events { off (0, 48, 0, 1), off (0, 60, 0, 1) }));
+    EXPECT_EQ (h.run ({ on (0, 48, 100, 1) }), (Events { on (0, 36, 100, 1), on (0, 48, 100, 1), on (0, 60, 100, 1) }));
+    EXPECT_EQ (h.run ({ on (0, 36, 100, 2) }), (Events { on (0, 24, 100, 2), on (0, 36, 100, 2), on (0, 48, 100, 2) }));
+    h.runEmptyBlocks (2);
+    EXPECT_EQ (h.run ({ off (0, 48, 0, 1) }), (Events { off (0, 36, 0, 1), off (0, 48, 0, 1), off (0, 60, 0, 1) }));
+    EXPECT_EQ (h.run ({ off (0, 36, 0, 2) }), (Events { off (0, 24, 0, 2), off (0, 36, 0, 2), off (0, 48, 0, 2) }));
 }
 
 TEST (ProcessCycle, HugeBufferedChordsStayInsideTheTables)
@@ -406,6 +409,6 @@ TEST (ProcessCycle, HugeBufferedChordsStayInsideTheTables)
     EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
     EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
     for (int slot = 0; slot < VoicingEngine::numVoiceSlots; ++slot)
-        EXPECT_EQ (h.processor.getNoteRouter().getEngine().getVoiceSlot (slot), -1);
+        EXPECT_EQ (h.processor.getNoteRouter().getEngine().getVoiceSlot (1, slot), -1);
 }
 } // namespace

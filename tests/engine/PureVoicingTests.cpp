@@ -1,6 +1,7 @@
 #include "engine/RangeFold.h"
 #include "engine/ScaleQuantizer.h"
 #include "engine/StyleNotes.h"
+#include "engine/VoiceHandover.h"
 #include "engine/VoiceLimiter.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,42 @@ TEST (VoiceLimiter, KeepsTheBudgetOnEachSideOfTheSplit)
         for (int n : c.sounding)
             refs[(size_t) n] = 1;
         EXPECT_EQ (toVector (limitVoices (toList (c.candidates), refs, c.budget)), c.expected) << c.what;
+    }
+}
+
+struct HandoverCase
+{
+    const char* what;
+    std::vector<int> newVoicing;
+    std::vector<int> olderMostExpendableFirst;
+    int maxLow, maxHigh;
+    std::vector<int> givenUp;
+};
+
+TEST (VoiceHandover, OlderNotesGiveUpWhatTheNewVoicingNeeds)
+{
+    const HandoverCase cases[] = {
+        { "legato C to F, budgets full: every older note not shared ends",
+          { 41, 48, 53, 65, 69, 72 }, { 36, 55, 67, 48, 64, 60 }, 3, 3, { 36, 55, 60, 64, 67 } },
+        { "room left: older notes stay", { 45, 57, 69 }, { 36, 67 }, 3, 3, {} },
+        { "a doubled pitch class goes before a single one",
+          { 45, 57, 69 }, { 36, 48, 55, 60, 64, 67 }, 3, 3, { 36, 48, 67 } },
+        { "among singles, the order given", { 50 }, { 40, 43 }, 2, 3, { 40 } },
+        { "a shared note is counted once and never given up", { 48, 60 }, { 48, 60, 64 }, 1, 1, { 64 } },
+        { "no budget: only the new voicing", { 48 }, { 36, 60 }, 1, 0, { 36, 60 } },
+        { "out-of-range entries are ignored", { 48 }, { -1, 200, 36 }, 1, 3, { 36 } },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceBudget budget;
+        budget.maxLow = c.maxLow;
+        budget.maxHigh = c.maxHigh;
+        const auto givenUp = notesGivenUp (toList (c.newVoicing), c.olderMostExpendableFirst, budget);
+        std::vector<int> notes;
+        for (int n = 0; n < 128; ++n)
+            if (givenUp[(size_t) n])
+                notes.push_back (n);
+        EXPECT_EQ (notes, c.givenUp) << c.what;
     }
 }
 } // namespace

@@ -28,6 +28,11 @@ public:
 
             const int numSamples = chance (0.03) ? 0 : ProcessorHarness::blockSize;
             auto events = randomBlock (numSamples);
+            // Now and then a block of no samples brings more than any fixed room holds.
+            if (numSamples == 0 && chance (0.2))
+                for (int i = 0; i < 2400; ++i)
+                    events.push_back (i % 2 == 0 ? on (0, 36 + (i / 2) % 24, 90, 1 + (i / 2) % 3)
+                                                 : off (0, 36 + (i / 2) % 24, 0, 1 + (i / 2) % 3));
             const auto output = h.run (events, numSamples, hostBypass);
 
             // A block of no samples answers its events at the start of the next.
@@ -172,8 +177,9 @@ TEST_P (RandomStream, NothingIsLeftSoundingAndEveryNoteOffEndsANote)
 
     EXPECT_TRUE (tracker.sounding().empty()) << testing::PrintToString (tracker.sounding());
     EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());
-    for (int n = 0; n < 128; ++n)
-        EXPECT_EQ (h.processor.getNoteRouter().getEngine().getOutputRefCount (n), 0) << "note " << n;
+    for (int ch = 1; ch <= 16; ++ch)
+        for (int n = 0; n < 128; ++n)
+            EXPECT_EQ (h.processor.getNoteRouter().getEngine().getOutputRefCount (ch, n), 0) << ch << " " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P (Seeds, RandomStream, ::testing::Values (1u, 2u, 3u, 42u, 1234u, 99991u));

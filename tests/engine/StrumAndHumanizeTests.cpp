@@ -151,8 +151,8 @@ TEST (Strum, AlternateChangesDirectionFromChordToChord)
     EXPECT_EQ (std::vector<int> (second.rbegin(), second.rend()), first);
 }
 
-// A note let go before its turn in the strum never sounds; what has started
-// ends; a panic or the host's bypass drops what has not started yet.
+// A note let go before its turn in the strum still sounds, briefly, on its
+// turn; a panic or the host's bypass drops what has not started yet.
 TEST (Strum, ReleasePanicAndBypassDuringAStrum)
 {
     struct Case
@@ -161,12 +161,13 @@ TEST (Strum, ReleasePanicAndBypassDuringAStrum)
         Events input;
         int panicAt = -1;
         int bypassFrom = -1;
-        // Whether the keys still held go on strumming after 3000.
-        bool othersGoOn = false;
+        // Whether the strum goes on after 3000, every note sounding.
+        bool strumGoesOn = false;
     };
     // With the defaults the chord is voiced 30 ms after its press, at 1540.
     const Case cases[] = {
-        { "released during the strum", joined (chord, { off (3000, 48), off (3000, 52), off (3000, 55) }) },
+        { "released during the strum", joined (chord, { off (3000, 48), off (3000, 52), off (3000, 55) }), -1, -1,
+          true },
         { "one key released during the strum, the others later",
           joined (chord, { off (3000, 48), off (30000, 52), off (30000, 55) }), -1, -1, true },
         { "panic during the strum", joined (chord, chordReleased), 3000 },
@@ -183,8 +184,11 @@ TEST (Strum, ReleasePanicAndBypassDuringAStrum)
         const auto ons = p.noteOns();
         EXPECT_FALSE (ons.empty());
         const bool startedLater = std::any_of (ons.begin(), ons.end(), [] (auto& e) { return e.sample >= 3072; });
-        EXPECT_EQ (startedLater, c.othersGoOn);
-        EXPECT_LT (ons.size(), unstrummed (48000.0, 512).size());
+        EXPECT_EQ (startedLater, c.strumGoesOn);
+        if (c.strumGoesOn)
+            EXPECT_EQ (ons.size(), unstrummed (48000.0, 512).size());
+        else
+            EXPECT_LT (ons.size(), unstrummed (48000.0, 512).size());
         EXPECT_TRUE (p.tracker.sounding().empty()) << testing::PrintToString (p.tracker.sounding());
     }
 }
@@ -283,13 +287,13 @@ TEST (Humanize, AtHalfTheAmountHalfTheBounds)
     }
 }
 
-// C major, then A minor pressed just before C is let go, as legato playing
-// does: the notes they share sound on, without a note-off or a second note-on.
+// C major, then A minor as a pianist plays it from there: C and E stay down, A
+// is pressed just before G is let go. The notes the chords share sound on,
+// without a note-off or a second note-on, with or without Smooth.
 TEST (SmoothVoiceLeading, CommonNotesSoundOnAndTheSameChordRepeatsItsNotes)
 {
     const Events cMajor { on (100, 48), on (100, 52), on (100, 55) };
-    const Events change { on (20000, 45),  on (20000, 48),  on (20000, 52),  off (20050, 48), off (20050, 52),
-                          off (20050, 55), off (30000, 45), off (30000, 48), off (30000, 52) };
+    const Events change { on (20000, 45), off (20050, 55), off (30000, 45), off (30000, 48), off (30000, 52) };
 
     for (const bool smooth : { false, true })
     {
@@ -311,10 +315,7 @@ TEST (SmoothVoiceLeading, CommonNotesSoundOnAndTheSameChordRepeatsItsNotes)
             if (std::find (endedAtTheChange.begin(), endedAtTheChange.end(), n) != endedAtTheChange.end())
                 restarted.push_back (n);
 
-        if (smooth)
-            EXPECT_TRUE (restarted.empty()) << testing::PrintToString (restarted);
-        else
-            EXPECT_FALSE (restarted.empty());
+        EXPECT_TRUE (restarted.empty()) << testing::PrintToString (restarted);
     }
 
     // C, A minor, C, C: the two last give the same notes.

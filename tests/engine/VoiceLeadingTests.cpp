@@ -49,22 +49,30 @@ TEST (VoiceLeading, SmoothMovesNoMoreThanOffAndKeepsTheChordTonesInEveryStyle)
     }
 }
 
-// Where a style's own voicings jump (the bass of Bass Foundation, Mid Cut
-// Wide and Drop 3 follows the root), Smooth moves less.
-TEST (VoiceLeading, SmoothMovesLessWhereTheStylesOwnVoicingsJump)
+// Smooth leads the voices above the bass and keeps the bass the style gives the
+// chord on its own: a player who wants an inversion plays one. Over the table
+// it still moves less than Off.
+TEST (VoiceLeading, SmoothKeepsTheBassAndMovesLessOverAll)
 {
-    for (const int style : { 4, 5, 8 })
+    int smoothMovement = 0;
+    int offMovement = 0;
+    for (int style = 0; style < 12; ++style)
     {
         VoicingSettings settings;
         settings.style = style;
         for (const auto& progression : all())
         {
-            if (std::string (progression.name) == "chromatic major triads")
-                continue;
             SCOPED_TRACE (std::string (progression.name) + ", style " + std::to_string (style));
-            EXPECT_LT (play (progression, settings, true).movement, play (progression, settings, false).movement);
+            const auto off = play (progression, settings, false);
+            const auto smooth = play (progression, settings, true);
+            smoothMovement += smooth.movement;
+            offMovement += off.movement;
+            for (size_t i = 0; i < off.voicings.size(); ++i)
+                if (! off.voicings[i].isEmpty())
+                    EXPECT_EQ (smooth.voicings[i].front() % 12, off.voicings[i].front() % 12) << "chord " << i;
         }
     }
+    EXPECT_LT (smoothMovement, offMovement);
 }
 
 TEST (VoiceLeading, TheSameChordTwiceGivesTheSameVoicing)
@@ -118,11 +126,11 @@ TEST (VoiceLeading, ChoosesTheNearestInversionAndOctaveThatCanReturnHome)
     const PlacementCase cases[] = {
         { "nothing before: the style's own position", {}, {} },
         { "the same chord: the style's own position", { 60, 64, 67 }, {} },
-        { "after F major: first inversion, 3 semitones", { 65, 69, 72 }, { 1, 0 } },
+        { "after F major: its own position, as every inversion leaves its bass", { 65, 69, 72 }, {} },
         { "after A minor's first inversion: its own position, 2 semitones", { 60, 64, 69 }, {} },
-        // Second inversion would move 3 semitones but leave the chord 24 from
-        // home, more than the 21 Off moves; the first inversion moves 9.
-        { "after G major: first inversion", { 67, 71, 74 }, { 1, 0 } },
+        // The octave up would move 15 but leave the chord 36 from home, more
+        // than the 21 Off moves.
+        { "after G major: its own position", { 67, 71, 74 }, {} },
         { "after the same chord an octave up: the octave up", { 72, 76, 79 }, { 0, 1 } },
         { "after the same chord two octaves down: two octaves down", { 36, 40, 43 }, { 0, -2 } },
     };

@@ -63,7 +63,8 @@ MidiEvent makeEvent (FuzzedDataProvider& in, int sample, HeldNotes& held)
             }
             return off (sample, note(), value(), channel); // a stray release
         }
-        case 3: return cc (sample, value(), value(), channel);
+        // Any controller, all-notes-off and all-sound-off among them.
+        case 3: return cc (sample, in.ConsumeBool() ? value() : in.PickValueInArray ({ 120, 123 }), value(), channel);
         case 4:
         {
             // A short note event, which is malformed and passes untouched.
@@ -181,6 +182,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 break;
             }
             case 3: hostBypass = ! hostBypass; break;
+            case 5:
+            {
+                // A flood of presses and releases in a block of no samples, more
+                // than any fixed room holds: the releases must still arrive.
+                Events flood;
+                const int count = in.ConsumeIntegralInRange (0, 3000);
+                for (int i = 0; i < count; ++i)
+                {
+                    const int channel = 1 + (i / 2) % 3;
+                    const int note = 36 + (i / 2) % 24;
+                    flood.push_back (i % 2 == 0 ? on (0, note, 100, channel) : off (0, note, 0, channel));
+                    if (i % 2 == 0)
+                        ++held[{ channel, note }];
+                    else
+                        noteReleased (held, channel, note);
+                }
+                require (h.run (flood, 0, hostBypass).empty(), "a block of no samples emits");
+                heldBack.insert (heldBack.end(), flood.begin(), flood.end());
+                break;
+            }
             case 4:
                 if (in.ConsumeBool())
                 {
@@ -226,9 +247,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     require (tracker.sounding().empty(), "a note is left sounding");
     require (h.processor.getHeldOutputNotes().isEmpty(), "an output note is still counted as held");
     require (h.processor.getHeldInputNotes().isEmpty(), "an input note is still counted as held");
-    for (int note = 0; note < 128; ++note)
-        require (h.processor.getNoteRouter().getEngine().getOutputRefCount (note) == 0,
-                 "an output note keeps a reference");
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            require (h.processor.getNoteRouter().getEngine().getOutputRefCount (channel, note) == 0,
+                     "an output note keeps a reference");
 
     dispatchPendingMessages();
     return 0;

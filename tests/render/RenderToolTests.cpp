@@ -1,5 +1,6 @@
 #include "plugin/TrevantaAudioProcessor.h"
 #include "render/RenderTestFiles.h"
+#include "support/MusicalPerformance.h"
 
 #include <gtest/gtest.h>
 
@@ -227,4 +228,100 @@ TEST_F (RenderToolTest, ExplainsItselfOnRequest)
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.output.startsWith ("usage: trevanta-render"));
     EXPECT_TRUE (run.output.contains ("temporary folder"));
+}
+
+// Progressions played as musicians play them, rendered offline: each chord held
+// alone sounds what it sounds rendered on its own, and the file's notes pair up.
+TEST_F (RenderToolTest, RendersChordsAsMusiciansPlayThem)
+{
+    using musical::Listener;
+    using musical::TimedMessage;
+    constexpr double rate = 48000.0;
+    constexpr int samplesPerTick = 48; // 1000 ticks a quarter note at 60 bpm: a tick a millisecond
+
+    const auto toFile = [] (const std::vector<TimedMessage>& events)
+    {
+        juce::MidiMessageSequence track;
+        for (const auto& e : events)
+            track.addEvent (juce::MidiMessage (e.bytes[0], e.bytes[1], e.bytes[2]),
+                            (double) (e.sample / samplesPerTick));
+        return makeMidiFile (1000, { makeTempoTrack ({ { 0.0, 60.0 } }, 4, 4), track });
+    };
+    const auto render = [&] (const std::vector<TimedMessage>& events, const juce::StringArray& settings)
+    {
+        const auto input = write (folder.getNonexistentChildFile ("in", ".mid").getFileName(), toFile (events));
+        const auto output = folder.getNonexistentChildFile ("out", ".mid");
+        juce::StringArray arguments { input, output.getFullPathName() };
+        arguments.addArray (settings);
+        EXPECT_EQ (runTool (arguments, juce::ChildProcess::wantStdOut).exitCode, 0) << arguments.joinIntoString (" ");
+
+        juce::MidiFile file;
+        juce::FileInputStream stream (output);
+        EXPECT_TRUE (file.readFrom (stream));
+        file.convertTimestampTicksToSeconds();
+        std::vector<TimedMessage> heard;
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (const auto* holder : *file.getTrack (t))
+                if (const auto& m = holder->message; m.getRawDataSize() == 3)
+                    heard.push_back ({ (juce::int64) std::llround (m.getTimeStamp() * rate),
+                                       { m.getRawData()[0], m.getRawData()[1], m.getRawData()[2] } });
+        std::stable_sort (heard.begin(), heard.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
+        return heard;
+    };
+
+    struct Case
+    {
+        juce::StringArray settings;
+        bool stream;
+        musical::Touch touch;
+        double overlapMs;
+        double rollMs;
+    };
+    const Case cases[] = {
+        { { "buffer=50" }, false, musical::Touch::legato, 60, 16 },
+        { { "buffer=50", "voicelead=1", "style=7", "strum=3", "strumtime=80" }, false, musical::Touch::legato, 400, 0 },
+        { { "buffer=50", "mode=1", "style=3" }, true, musical::Touch::legato, 150, 0 },
+        { { "buffer=50", "humanize=100", "maxlow=2", "maxhigh=2" }, false, musical::Touch::stab, 0, 10 },
+        { { "buffer=50", "voicelead=1", "style=11" }, false, musical::Touch::restruck, 40, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.settings.joinIntoString (" "));
+        musical::Playing playing;
+        playing.chords = musical::progressions()[0];
+        playing.touch = c.touch;
+        playing.overlapMs = c.overlapMs;
+        playing.rollMs = c.rollMs;
+        // Whole milliseconds, as the file holds them.
+        const auto score = musical::write (playing, 1000.0);
+        std::vector<TimedMessage> events;
+        for (auto e : score.events)
+        {
+            e.sample *= samplesPerTick;
+            events.push_back (e);
+        }
+        auto moments = score;
+        for (auto& m : moments.moments)
+        {
+            m.from *= samplesPerTick;
+            m.until *= samplesPerTick;
+        }
+
+        const Listener listener (render (events, c.settings));
+        EXPECT_EQ (listener.wireFaults (events), "");
+        const auto alone = [&] (int chord)
+        {
+            auto own = playing;
+            own.chords = { playing.chords[(size_t) chord] };
+            own.touch = musical::Touch::legato;
+            own.overlapMs = 0;
+            const auto ownScore = musical::write (own, 1000.0);
+            std::vector<TimedMessage> ownEvents;
+            for (auto e : ownScore.events)
+                ownEvents.push_back ({ e.sample * samplesPerTick, e.bytes });
+            return Listener (render (ownEvents, c.settings))
+                .soundingAt (1, ownScore.moments[0].until * samplesPerTick);
+        };
+        EXPECT_EQ (musical::propertyFaults (playing, moments, listener, c.stream, alone), "");
+    }
 }
