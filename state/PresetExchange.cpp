@@ -1,6 +1,6 @@
 #include "state/PresetExchange.h"
 
-#include "state/GuardedParsing.h"
+#include "state/GuardedJson.h"
 #include "state/StateDocument.h"
 #include "state/PresetFileNaming.h"
 #include "state/SafeFileWrite.h"

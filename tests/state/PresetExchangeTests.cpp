@@ -161,6 +161,11 @@ TEST_F (PresetExchangeTest, FilesThatAreNoBundleChangeNothing)
         bytes.writeByte ((char) (1 + random.nextInt (255)));
     const auto garbage = bytes.toString();
 
+    std::string members ("{ \"presets\": [ { \"name\": \"A\", \"xml\": \"<TrevantaState/>\" } ]");
+    for (int i = 0; i < 400000; ++i)
+        members += ", \"k" + std::to_string (i) + "\": 0";
+    const juce::String manyMembers (members + " }");
+
     const juce::String cases[] = {
         {},
         "not json",
@@ -172,6 +177,12 @@ TEST_F (PresetExchangeTest, FilesThatAreNoBundleChangeNothing)
         "{ \"presets\": [" + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "] }",
         "{ \"version\": 123456789012345678901234567890, \"presets\": [] }",
         garbage,
+        // JUCE's reader took the quote after '-' as a digit and descended into
+        // every bracket after it, out of stack.
+        "[-\"," + juce::String::repeatedString ("[", 60000),
+        "{ \"presets\": [1e99999999999] }",
+        "{ \"presets\": [ { \"name\": \"A\", \"xml\": \"<TrevantaState/>\", \"n\": 0.5e99999999999 } ] }",
+        manyMembers,
     };
 
     for (const auto& text : cases)
