@@ -1,6 +1,7 @@
 #include "FreshHome.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "state/FactoryPresets.h"
 #include "state/PresetExchange.h"
@@ -208,6 +209,36 @@ TEST_F (PresetLibraryTest, DeleteRemovesReadOnlyPresetsAndKeepsTheCurrentName)
     EXPECT_FALSE (deleted.events[0].payload.getArray()->contains ("Violas"));
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (session->getCurrentPreset(), "Violas");
+}
+
+// A preset may be a link to a file elsewhere. Making a file writable before
+// deleting it followed the link and gave everyone write access to its target.
+TEST_F (PresetLibraryTest, DeletingALinkedPresetLeavesItsTargetAsItWas)
+{
+    const std::pair<const char*, std::function<bool()>> operations[] = {
+        { "delete", [this] { return session->deletePreset ("Linked").succeeded; } },
+        { "factory reset", [this] { return session->factoryReset().succeeded; } },
+    };
+
+    for (const auto& [what, operation] : operations)
+    {
+        const auto target = home.getChildFile ("elsewhere").getChildFile (juce::String (what) + ".xml");
+        ASSERT_TRUE (target.getParentDirectory().createDirectory());
+        ASSERT_TRUE (target.replaceWithText ("<TrevantaState insplit=\"0.25\"/>"));
+        ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), 0644), 0);
+
+        const auto link = presetsFolder().getChildFile ("Linked.xml");
+        ASSERT_TRUE (target.createSymbolicLink (link, true));
+        ASSERT_TRUE (library().listPresets().contains ("Linked"));
+
+        EXPECT_TRUE (operation()) << what;
+        EXPECT_FALSE (link.isSymbolicLink()) << what;
+
+        struct stat info {};
+        ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0) << what;
+        EXPECT_EQ (info.st_mode & 07777, 0644u) << what;
+        EXPECT_EQ (target.loadFileAsString(), "<TrevantaState insplit=\"0.25\"/>") << what;
+    }
 }
 
 TEST_F (PresetLibraryTest, SetDefaultWritesTheStateAfterThePresetWasApplied)
