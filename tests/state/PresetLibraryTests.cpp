@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "state/FactoryPresets.h"
+#include "state/PresetFileNaming.h"
 #include "state/PresetExchange.h"
 #include "state/PresetSession.h"
 
@@ -339,7 +340,12 @@ TEST_F (PresetLibraryTest, UnusualValidNamesStayInsideThePresetFolder)
     const char withNulBytes[] = "cut\0../../x";
     const juce::String withNul (juce::CharPointer_UTF8 (withNulBytes), juce::CharPointer_UTF8 (withNulBytes + sizeof (withNulBytes) - 1));
     const juce::String names[] = { "..", ".", "...", "~", "~root", ".hidden", juce::String::fromUTF8 ("Fl\xc3\xa4" "che \xe5\x92\x8c\xe5\xbc\xa6 \xf0\x9f\x8e\xb9"),
-                                   juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xbc"), 100), withNul };
+                                   juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xbc"), 100), withNul,
+                                   // The longest names a file holds: 80 characters of three bytes each, and
+                                   // 251 bytes, ".xml" added. Writing through a temporary named after them
+                                   // failed.
+                                   juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 80),
+                                   juce::String::repeatedString ("x", maximumPresetNameBytes) };
 
     for (const auto& name : names)
     {
@@ -352,11 +358,15 @@ TEST_F (PresetLibraryTest, UnusualValidNamesStayInsideThePresetFolder)
         EXPECT_TRUE (session->deletePreset (name).succeeded) << name;
     }
 
-    // A name longer than the file system allows fails without leaving a trace.
-    const auto longName = juce::String::repeatedString ("n", 1000);
-    EXPECT_FALSE (session->savePreset (longName).succeeded);
-    EXPECT_FALSE (session->loadPreset (longName).succeeded);
-    EXPECT_FALSE (session->deletePreset (longName).succeeded);
+    // A name longer than a file name allows fails without leaving a trace.
+    for (const auto& longName : { juce::String::repeatedString ("n", 1000),
+                                  juce::String::repeatedString ("n", maximumPresetNameBytes + 1),
+                                  juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 84) })
+    {
+        EXPECT_FALSE (session->savePreset (longName).succeeded);
+        EXPECT_FALSE (session->loadPreset (longName).succeeded);
+        EXPECT_FALSE (session->deletePreset (longName).succeeded);
+    }
 
     juce::StringArray expected;
     for (const auto& name : factoryNames())
