@@ -2,8 +2,6 @@
 
 namespace
 {
-constexpr int maximumJsonNumberDigits = 18;
-
 bool isValidUtf8 (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
@@ -15,58 +13,18 @@ bool mayStartXmlTag (juce::juce_wchar c)
     return c != '/' && c != '?' && c != '!';
 }
 
-bool hasFewEnoughXmlStartTags (const juce::String& text)
+bool hasFewEnoughXmlStartTagsAndAttributes (const juce::String& text)
 {
-    int count = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p == '<' && mayStartXmlTag (p[1]) && ++count > maximumXmlStartTags)
-            return false;
-
-    return true;
-}
-
-// JUCE's JSON reader stops at its first error, so following the strings (with
-// both quote characters it accepts) and brackets of the text gives the exact
-// depth it would reach. It also gathers a number's digits in a 64-bit integer
-// without checking for overflow, so a longer run of digits is refused too.
-bool isJsonSafeToRead (const juce::String& text, int maximumDepth)
-{
-    int depth = 0;
-    int digitsInARow = 0;
-    juce::juce_wchar quote = 0;
+    int startTags = 0;
+    int attributes = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        const auto c = *p;
-
-        if (quote != 0)
-        {
-            if (c == '\\' && p[1] != 0)
-                ++p;
-            else if (c == quote)
-                quote = 0;
-
-            continue;
-        }
-
-        digitsInARow = juce::CharacterFunctions::isDigit (c) ? digitsInARow + 1 : 0;
-        if (digitsInARow > maximumJsonNumberDigits)
+        if (*p == '<' && mayStartXmlTag (p[1]) && ++startTags > maximumXmlStartTags)
             return false;
 
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maximumDepth)
-                return false;
-        }
-        else if ((c == ']' || c == '}') && depth > 0)
-        {
-            --depth;
-        }
+        if (*p == '=' && ++attributes > maximumXmlAttributes)
+            return false;
     }
 
     return true;
@@ -105,16 +63,8 @@ std::unique_ptr<juce::XmlElement> parseGuardedXml (const juce::String& text)
     if (! text.trimEnd().endsWithChar ('>'))
         return {};
 
-    if (text.contains ("<!DOCTYPE") || ! hasFewEnoughXmlStartTags (text))
+    if (text.contains ("<!DOCTYPE") || ! hasFewEnoughXmlStartTagsAndAttributes (text))
         return {};
 
     return juce::parseXML (text);
-}
-
-juce::var parseGuardedJson (const juce::String& text, int maximumDepth)
-{
-    if (! isValidUtf8 (text) || ! isJsonSafeToRead (text, maximumDepth))
-        return {};
-
-    return juce::JSON::parse (text);
 }

@@ -1,6 +1,6 @@
 #include "state/PresetExchange.h"
 
-#include "state/GuardedParsing.h"
+#include "state/GuardedJson.h"
 #include "state/StateDocument.h"
 #include "state/PresetFileNaming.h"
 #include "state/SafeFileWrite.h"
@@ -104,10 +104,9 @@ PageEvents importPresetBundle (const PresetLibrary& library, const juce::File& c
             name = "Imported Preset " + juce::String (i + 1);
 
         const auto text = entry.isObject() ? entry["xml"].toString() : juce::String();
-        if (! StateDocument::isReadableDocument (text))
+        if (! StateDocument::isReadableDocument (text) ||
+            ! replaceFileWithText (makeUniquePresetFile (folder, name), text))
             skipped.add (name);
-        else
-            replaceFileWithText (makeUniquePresetFile (folder, name), text);
     }
 
     PageEvents events { PageEvent::presetListChanged (library.listPresets()) };

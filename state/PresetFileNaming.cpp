@@ -4,12 +4,22 @@ namespace
 {
 const juce::String refusedCharacters { "\"*/:<>?\\|" };
 const juce::String unnamedImport { "Imported Preset" };
-constexpr int maximumImportedNameLength = 120;
+
+juce::String limitToBytes (const juce::String& text, int maximumBytes)
+{
+    int bytes = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if ((bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (*p)) > maximumBytes)
+            return juce::String (text.getCharPointer(), p).trimEnd();
+
+    return text;
+}
 } // namespace
 
 bool isValidPresetName (const juce::String& name)
 {
-    return ! name.containsAnyOf (refusedCharacters);
+    return ! name.containsAnyOf (refusedCharacters) && (int) name.getNumBytesAsUTF8() <= maximumPresetNameBytes;
 }
 
 juce::File getFileInFolder (const juce::File& folder, const juce::String& fileName)
@@ -40,7 +50,7 @@ juce::String sanitisePresetName (const juce::String& name)
     if (cleaned.isEmpty())
         cleaned = unnamedImport;
 
-    return cleaned.substring (0, maximumImportedNameLength);
+    return limitToBytes (cleaned, maximumPresetNameBytes);
 }
 
 juce::File makeUniquePresetFile (const juce::File& folder, const juce::String& name)
@@ -48,8 +58,12 @@ juce::File makeUniquePresetFile (const juce::File& folder, const juce::String& n
     const auto base = sanitisePresetName (name);
     auto candidate = getPresetFile (folder, base);
 
-    for (int n = 2; candidate.existsAsFile(); ++n)
-        candidate = getPresetFile (folder, base + " (" + juce::String (n) + ")");
+    for (int n = 2; candidate.exists(); ++n)
+    {
+        const auto number = " (" + juce::String (n) + ")";
+        candidate =
+            getPresetFile (folder, limitToBytes (base, maximumPresetNameBytes - (int) number.length()) + number);
+    }
 
     return candidate;
 }

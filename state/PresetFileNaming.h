@@ -5,7 +5,12 @@
 // How preset names become file names. A preset is the file "<name>.xml"
 // directly inside the preset folder; these rules keep every name there.
 
-// False for names holding any of " * / : < > ? \ | (refused by every operation).
+// A file name holds at most 255 bytes on Linux's file systems, and a preset's
+// file adds ".xml" to its name.
+constexpr int maximumPresetNameBytes = 251;
+
+// False for names holding any of " * / : < > ? \ | or longer than
+// maximumPresetNameBytes in UTF-8 (refused by every operation).
 bool isValidPresetName (const juce::String& name);
 
 // A file directly inside the folder, whatever the file name looks like.
@@ -14,7 +19,7 @@ juce::File getFileInFolder (const juce::File& folder, const juce::String& fileNa
 // The file of a valid name, or an empty File for an invalid one.
 juce::File getPresetFile (const juce::File& folder, const juce::String& name);
 
-// Turns any imported name into a valid one of at most 120 characters.
+// Turns any imported name into a valid one, shortened at a character's end.
 juce::String sanitisePresetName (const juce::String& name);
 
 // The file for an imported name that replaces no existing preset: a blank and

@@ -81,14 +81,11 @@ bool PresetLibrary::resetToFactoryDefaults()
     if (! presetsFolder.isDirectory())
         return false;
 
+    // Removing a name needs no write access to the file itself; making a file
+    // writable would follow a link and change the permissions of its target.
     for (const auto& file : findPresetFiles (presetsFolder))
-    {
-        file.setReadOnly (false);
-        file.deleteFile();
-
-        if (file.existsAsFile())
+        if (! file.deleteFile())
             return false;
-    }
 
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
@@ -126,7 +123,6 @@ bool PresetLibrary::deletePreset (const juce::String& name) const
     if (file == juce::File())
         return false;
 
-    file.setReadOnly (false);
     return file.deleteFile();
 }
 

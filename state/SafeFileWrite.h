@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // User files are only ever replaced whole: the new content goes to a temporary
-// file beside the target, which then takes the target's place, so a failed
-// write leaves the old file as it was.
+// file beside the target, is synced to the disk, and then takes the target's
+// place, so a failed write or a power cut leaves the old file as it was.
 
 // Writes text as UTF-8 without byte-order mark, with CR LF line ends.
 bool replaceFileWithText (const juce::File& target, const juce::String& text);

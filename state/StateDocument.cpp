@@ -1,26 +1,27 @@
 #include "state/StateDocument.h"
 
+#include "state/GuardedNumbers.h"
 #include "state/GuardedParsing.h"
-
-#include <cmath>
 
 namespace
 {
 const juce::Identifier rootTag { "TrevantaState" };
 const juce::Identifier midiLinkTag { "MidiLink" };
 
-// The writer never produces a document that the reader refuses.
+// The writer never produces a document that the reader refuses: a root, the
+// parameters, at most six UI settings and two attributes for each link.
 static_assert (1 + MidiLearn::numControllers <= maximumXmlStartTags);
+static_assert (parameterCount + 6 + 2 * MidiLearn::numControllers <= maximumXmlAttributes);
 
 float readNormalisedValue (const juce::String& text)
 {
-    const auto value = text.getDoubleValue();
+    const auto value = readDecimalText (text);
 
     // Also turns -0 into 0, so that no negative zero is written back.
-    if (! std::isfinite (value) || value <= 0.0)
+    if (! value.has_value() || *value <= 0.0)
         return 0.0f;
 
-    return (float) juce::jmin (1.0, value);
+    return (float) juce::jmin (1.0, *value);
 }
 
 void setOn (juce::RangedAudioParameter& parameter, bool on)
@@ -138,7 +139,7 @@ void StateDocument::applyElement (const juce::XmlElement& xml)
 
     MidiLearn::Assignments assignments;
     for (const auto* link : xml.getChildWithTagNameIterator (midiLinkTag))
-        if (const int controller = link->getIntAttribute ("cc"); MidiLearn::isMidiController (controller))
+        if (const int controller = readIntegerAttribute (*link, "cc"); MidiLearn::isMidiController (controller))
             assignments[controller] = link->getStringAttribute ("param");
 
     midiLearn.replaceMidiLearnMap (std::move (assignments));
@@ -161,11 +162,11 @@ void StateDocument::applyUiSettings (const juce::XmlElement& xml)
     if (xml.hasAttribute (UiAttributes::keyboardVisible))
         uiSettings.keyboardVisible = xml.getBoolAttribute (UiAttributes::keyboardVisible);
     if (xml.hasAttribute (UiAttributes::lowestVisibleKey))
-        uiSettings.lowestVisibleKey = xml.getIntAttribute (UiAttributes::lowestVisibleKey);
+        uiSettings.lowestVisibleKey = readIntegerAttribute (xml, UiAttributes::lowestVisibleKey);
     if (xml.hasAttribute (UiAttributes::lowestVisibleKeyOutput))
-        uiSettings.lowestVisibleKeyOutput = xml.getIntAttribute (UiAttributes::lowestVisibleKeyOutput);
+        uiSettings.lowestVisibleKeyOutput = readIntegerAttribute (xml, UiAttributes::lowestVisibleKeyOutput);
     if (xml.hasAttribute (UiAttributes::windowSizePercent))
-        uiSettings.windowSizePercent = xml.getIntAttribute (UiAttributes::windowSizePercent);
+        uiSettings.windowSizePercent = readIntegerAttribute (xml, UiAttributes::windowSizePercent);
     if (xml.hasAttribute (UiAttributes::themeIsLight))
         uiSettings.themeIsLight = xml.getBoolAttribute (UiAttributes::themeIsLight);
     if (xml.hasAttribute (UiAttributes::performanceMode))

@@ -1,5 +1,6 @@
 #include "state/UiSettings.h"
 
+#include "state/GuardedNumbers.h"
 #include "state/GuardedParsing.h"
 #include "state/SafeFileWrite.h"
 
@@ -18,9 +19,10 @@ void UiSettings::loadUiState()
         return;
 
     keyboardVisible = xml->getBoolAttribute (UiAttributes::keyboardVisible, UiDefaults::keyboardVisible);
-    lowestVisibleKey = xml->getIntAttribute (UiAttributes::lowestVisibleKey, UiDefaults::lowestVisibleKey);
-    lowestVisibleKeyOutput = xml->getIntAttribute (UiAttributes::lowestVisibleKeyOutput, UiDefaults::lowestVisibleKey);
-    windowSizePercent = xml->getIntAttribute (UiAttributes::windowSizePercent, UiDefaults::windowSizePercent);
+    lowestVisibleKey = readIntegerAttribute (*xml, UiAttributes::lowestVisibleKey, UiDefaults::lowestVisibleKey);
+    lowestVisibleKeyOutput =
+        readIntegerAttribute (*xml, UiAttributes::lowestVisibleKeyOutput, UiDefaults::lowestVisibleKey);
+    windowSizePercent = readIntegerAttribute (*xml, UiAttributes::windowSizePercent, UiDefaults::windowSizePercent);
     themeIsLight = xml->getBoolAttribute (UiAttributes::themeIsLight, UiDefaults::themeIsLight);
     performanceMode = xml->getBoolAttribute (UiAttributes::performanceMode, UiDefaults::performanceMode);
 }

@@ -1,6 +1,6 @@
 #include "UpdateInfo.h"
 
-#include "state/GuardedParsing.h"
+#include "state/GuardedJson.h"
 
 namespace
 {

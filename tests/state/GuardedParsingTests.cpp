@@ -9,11 +9,6 @@ TEST (GuardedParsing, ReadsOrdinaryDocuments)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 2);
     EXPECT_EQ (xml->getStringAttribute ("x"), "a < b");
-
-    const auto json = parseGuardedJson ("{ \"a\": [ { \"b\": \"[[[{{{\" } ], \"c\": '}}]]' }");
-    ASSERT_TRUE (json["a"].isArray());
-    EXPECT_EQ (json["a"][0]["b"].toString(), "[[[{{{");
-    EXPECT_EQ (json["c"].toString(), "}}]]");
 }
 
 TEST (GuardedParsing, RefusesTextThatCouldExhaustTheStack)
@@ -26,13 +21,23 @@ TEST (GuardedParsing, RefusesTextThatCouldExhaustTheStack)
     EXPECT_EQ (parseGuardedXml ("<a x=\"1\""), nullptr);
     EXPECT_NE (parseGuardedXml ("<a>" + juce::String::repeatedString ("<b/>", 500) + "</a>"), nullptr);
     EXPECT_EQ (parseGuardedXml ("<a>" + juce::String::repeatedString ("<b/>", 512) + "</a>"), nullptr);
+}
 
-    EXPECT_TRUE (parseGuardedJson (juce::String::repeatedString ("[", 100000)).isVoid());
-    EXPECT_TRUE (
-        parseGuardedJson (juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65)).isVoid());
-    EXPECT_TRUE (
-        parseGuardedJson (juce::String::repeatedString ("[", 64) + juce::String::repeatedString ("]", 64)).isArray());
-    EXPECT_TRUE (parseGuardedJson ("[\"\\\"" + juce::String::repeatedString ("[", 100) + "\"]").isArray());
+// 400,000 attribute names took JUCE's reader 9 to 25 s, filing each new name
+// in a sorted pool.
+TEST (GuardedParsing, RefusesXmlWithMoreAttributesThanAnyDocumentHas)
+{
+    const auto withAttributes = [] (int count)
+    {
+        std::string text ("<a");
+        for (int i = 0; i < count; ++i)
+            text += " n" + std::to_string (i) + "=\"1\"";
+        return juce::String (text + "/>");
+    };
+
+    EXPECT_NE (parseGuardedXml (withAttributes (maximumXmlAttributes)), nullptr);
+    EXPECT_EQ (parseGuardedXml (withAttributes (maximumXmlAttributes + 1)), nullptr);
+    EXPECT_EQ (parseGuardedXml (withAttributes (400000)), nullptr);
 }
 
 TEST (GuardedParsing, DeepestAcceptedXmlFitsASmallThreadStack)
@@ -88,21 +93,10 @@ TEST (GuardedParsing, RefusesMalformedUtf8)
     for (const auto& c : cases)
     {
         EXPECT_EQ (parseGuardedXml (text ("<a x=\"", c.bytes, "\"/>")) != nullptr, c.accepted) << c.name;
-        EXPECT_EQ (parseGuardedJson (text ("[\"", c.bytes, "\"]")).isArray(), c.accepted) << c.name;
     }
 
     // The text ends inside a sequence, so stepping over it would pass the end.
     EXPECT_EQ (parseGuardedXml (text ("<a/>", { 0xf0 }, "")), nullptr);
-    EXPECT_TRUE (parseGuardedJson (text ("[1]", { 0xf0 }, "")).isVoid());
-}
-
-// JUCE's reader would overflow a 64-bit integer on more digits than these.
-TEST (GuardedParsing, RefusesJsonNumbersTooLongToRead)
-{
-    EXPECT_EQ ((juce::int64) parseGuardedJson ("[123456789012345678]")[0], 123456789012345678);
-    EXPECT_TRUE (parseGuardedJson ("[1234567890123456789]").isVoid());
-    EXPECT_TRUE (parseGuardedJson ("{\"version\": -99999999999999999999}").isVoid());
-    EXPECT_EQ (parseGuardedJson ("[\"12345678901234567890\"]")[0].toString(), "12345678901234567890");
 }
 
 TEST (GuardedParsing, TextAfterAProcessingInstructionInsideAnElementIsRead)

@@ -82,9 +82,13 @@ TEST (PresetFileNaming, SanitiseCleansImportedNames)
         { "../../etc/passwd", ".._.._etc_passwd" },
         { "C:\\Windows", "C__Windows" },
         { utf8 ("Fl\xc3\xa4" "che \xf0\x9f\x8e\xb9"), utf8 ("Fl\xc3\xa4" "che \xf0\x9f\x8e\xb9") },
-        { juce::String::repeatedString ("a", 130), juce::String::repeatedString ("a", 120) },
-        { juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 130), juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 120) },
-        { juce::String::repeatedString ("x", 1000), juce::String::repeatedString ("x", 120) },
+        // Shortened to the bytes a file name holds, at the end of a character.
+        { juce::String::repeatedString ("a", 251), juce::String::repeatedString ("a", 251) },
+        { juce::String::repeatedString ("x", 1000), juce::String::repeatedString ("x", 251) },
+        { juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 80), juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 80) },
+        { juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 100), juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 83) },
+        { juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 130), juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 62) },
+        { juce::String::repeatedString ("a", 249) + utf8 (" \xc3\xa9\xc3\xa9"), juce::String::repeatedString ("a", 249) },
     };
 
     for (const auto& [name, expected] : cases)
@@ -106,6 +110,51 @@ TEST_F (PresetExchangeTest, UniqueFilesCountFromTwo)
     EXPECT_EQ (makeUniquePresetFile (folder, " Pad: Warm "), folder.getChildFile ("Pad_ Warm (3).xml"));
 
     EXPECT_EQ (makeUniquePresetFile (folder, "~"), juce::File (folder.getFullPathName() + "/~.xml"));
+
+    // The number still fits the file name, the name giving way.
+    const auto longest = juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 83);
+    ASSERT_TRUE (makeUniquePresetFile (folder, longest).create());
+    EXPECT_EQ (makeUniquePresetFile (folder, longest),
+               getFileInFolder (folder, juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 82) + " (2).xml"));
+
+    // A folder is a name taken as well.
+    ASSERT_TRUE (folder.getChildFile ("Sub.xml").createDirectory());
+    EXPECT_EQ (makeUniquePresetFile (folder, "Sub"), folder.getChildFile ("Sub (2).xml"));
+}
+
+// Names of 240 and 300 bytes were shortened to 120 characters, not bytes,
+// and the write through a temporary named after them failed without a word.
+TEST_F (PresetExchangeTest, BundleEntriesWithLongNamesAreImportedWithinAFileName)
+{
+    emptyThePresetFolder();
+
+    const auto cjk = [] (int count) { return juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), count); };
+    const juce::Array<juce::var> entries { makeEntry (cjk (80), validPreset), makeEntry (cjk (100), validPreset),
+                                           makeEntry (cjk (100), validPreset),
+                                           makeEntry (juce::String::repeatedString ("b", 300), validPreset) };
+
+    const auto events = PresetExchange::importPresetBundle (library(), writeChosenFile ("long.json", bundleJson (entries)));
+    ASSERT_EQ (events.size(), 1u);
+
+    juce::StringArray expected { cjk (80) + ".xml", cjk (83) + ".xml", cjk (82) + " (2).xml",
+                                 juce::String::repeatedString ("b", 251) + ".xml" };
+    expected.sort (false);
+    EXPECT_EQ (presetFileNames(), expected);
+    EXPECT_EQ (events[0].payload.getArray()->size(), 4);
+}
+
+TEST_F (PresetExchangeTest, EveryEntryNotWrittenIsReportedAsSkipped)
+{
+    presetsFolder().deleteRecursively();
+    ASSERT_TRUE (presetsFolder().replaceWithText ("a file where the folder belongs"));
+
+    const juce::Array<juce::var> entries { makeEntry ("One", validPreset), makeEntry ("Two", validPreset) };
+    const auto events = PresetExchange::importPresetBundle (library(), writeChosenFile ("b.json", bundleJson (entries)));
+
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[0].payload, juce::var (juce::Array<juce::var>()));
+    EXPECT_EQ (events[1].name, "presetsSkipped");
+    EXPECT_EQ (events[1].payload, juce::var (juce::Array<juce::var> { "One", "Two" }));
 }
 
 TEST_F (PresetExchangeTest, BundleImportWritesValidEntriesUnderFreeCleanNames)
@@ -139,7 +188,7 @@ TEST_F (PresetExchangeTest, BundleImportWritesValidEntriesUnderFreeCleanNames)
                                                                       "Not xml", "Deep", "Lower case" }));
 
     juce::StringArray expected { "Pad_ Warm.xml", "Imported Preset 5.xml", "Imported Preset 8.xml", ".._.._escape.xml",
-                                 "~.xml", juce::String::repeatedString ("L", 120) + ".xml", "42.xml" };
+                                 "~.xml", juce::String::repeatedString ("L", 130) + ".xml", "42.xml" };
     expected.sort (false);
     EXPECT_EQ (presetFileNames(), expected);
     EXPECT_EQ (presetsFolder().getChildFile ("Pad_ Warm.xml").loadFileAsString(), validPreset);
@@ -161,6 +210,11 @@ TEST_F (PresetExchangeTest, FilesThatAreNoBundleChangeNothing)
         bytes.writeByte ((char) (1 + random.nextInt (255)));
     const auto garbage = bytes.toString();
 
+    std::string members ("{ \"presets\": [ { \"name\": \"A\", \"xml\": \"<TrevantaState/>\" } ]");
+    for (int i = 0; i < 400000; ++i)
+        members += ", \"k" + std::to_string (i) + "\": 0";
+    const juce::String manyMembers (members + " }");
+
     const juce::String cases[] = {
         {},
         "not json",
@@ -172,6 +226,12 @@ TEST_F (PresetExchangeTest, FilesThatAreNoBundleChangeNothing)
         "{ \"presets\": [" + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "] }",
         "{ \"version\": 123456789012345678901234567890, \"presets\": [] }",
         garbage,
+        // JUCE's reader took the quote after '-' as a digit and descended into
+        // every bracket after it, out of stack.
+        "[-\"," + juce::String::repeatedString ("[", 60000),
+        "{ \"presets\": [1e99999999999] }",
+        "{ \"presets\": [ { \"name\": \"A\", \"xml\": \"<TrevantaState/>\", \"n\": 0.5e99999999999 } ] }",
+        manyMembers,
     };
 
     for (const auto& text : cases)

@@ -1,8 +1,10 @@
 #include "FreshHome.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "state/FactoryPresets.h"
+#include "state/PresetFileNaming.h"
 #include "state/PresetExchange.h"
 #include "state/PresetSession.h"
 
@@ -210,6 +212,36 @@ TEST_F (PresetLibraryTest, DeleteRemovesReadOnlyPresetsAndKeepsTheCurrentName)
     EXPECT_EQ (session->getCurrentPreset(), "Violas");
 }
 
+// A preset may be a link to a file elsewhere. Making a file writable before
+// deleting it followed the link and gave everyone write access to its target.
+TEST_F (PresetLibraryTest, DeletingALinkedPresetLeavesItsTargetAsItWas)
+{
+    const std::pair<const char*, std::function<bool()>> operations[] = {
+        { "delete", [this] { return session->deletePreset ("Linked").succeeded; } },
+        { "factory reset", [this] { return session->factoryReset().succeeded; } },
+    };
+
+    for (const auto& [what, operation] : operations)
+    {
+        const auto target = home.getChildFile ("elsewhere").getChildFile (juce::String (what) + ".xml");
+        ASSERT_TRUE (target.getParentDirectory().createDirectory());
+        ASSERT_TRUE (target.replaceWithText ("<TrevantaState insplit=\"0.25\"/>"));
+        ASSERT_EQ (chmod (target.getFullPathName().toRawUTF8(), 0644), 0);
+
+        const auto link = presetsFolder().getChildFile ("Linked.xml");
+        ASSERT_TRUE (target.createSymbolicLink (link, true));
+        ASSERT_TRUE (library().listPresets().contains ("Linked"));
+
+        EXPECT_TRUE (operation()) << what;
+        EXPECT_FALSE (link.isSymbolicLink()) << what;
+
+        struct stat info {};
+        ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0) << what;
+        EXPECT_EQ (info.st_mode & 07777, 0644u) << what;
+        EXPECT_EQ (target.loadFileAsString(), "<TrevantaState insplit=\"0.25\"/>") << what;
+    }
+}
+
 TEST_F (PresetLibraryTest, SetDefaultWritesTheStateAfterThePresetWasApplied)
 {
     presetsFolder().getChildFile ("Learned.xml")
@@ -308,7 +340,12 @@ TEST_F (PresetLibraryTest, UnusualValidNamesStayInsideThePresetFolder)
     const char withNulBytes[] = "cut\0../../x";
     const juce::String withNul (juce::CharPointer_UTF8 (withNulBytes), juce::CharPointer_UTF8 (withNulBytes + sizeof (withNulBytes) - 1));
     const juce::String names[] = { "..", ".", "...", "~", "~root", ".hidden", juce::String::fromUTF8 ("Fl\xc3\xa4" "che \xe5\x92\x8c\xe5\xbc\xa6 \xf0\x9f\x8e\xb9"),
-                                   juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xbc"), 100), withNul };
+                                   juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xbc"), 100), withNul,
+                                   // The longest names a file holds: 80 characters of three bytes each, and
+                                   // 251 bytes, ".xml" added. Writing through a temporary named after them
+                                   // failed.
+                                   juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 80),
+                                   juce::String::repeatedString ("x", maximumPresetNameBytes) };
 
     for (const auto& name : names)
     {
@@ -321,11 +358,15 @@ TEST_F (PresetLibraryTest, UnusualValidNamesStayInsideThePresetFolder)
         EXPECT_TRUE (session->deletePreset (name).succeeded) << name;
     }
 
-    // A name longer than the file system allows fails without leaving a trace.
-    const auto longName = juce::String::repeatedString ("n", 1000);
-    EXPECT_FALSE (session->savePreset (longName).succeeded);
-    EXPECT_FALSE (session->loadPreset (longName).succeeded);
-    EXPECT_FALSE (session->deletePreset (longName).succeeded);
+    // A name longer than a file name allows fails without leaving a trace.
+    for (const auto& longName : { juce::String::repeatedString ("n", 1000),
+                                  juce::String::repeatedString ("n", maximumPresetNameBytes + 1),
+                                  juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 84) })
+    {
+        EXPECT_FALSE (session->savePreset (longName).succeeded);
+        EXPECT_FALSE (session->loadPreset (longName).succeeded);
+        EXPECT_FALSE (session->deletePreset (longName).succeeded);
+    }
 
     juce::StringArray expected;
     for (const auto& name : factoryNames())

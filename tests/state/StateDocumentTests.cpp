@@ -25,6 +25,14 @@ juce::String document (const juce::String& attributes, const juce::String& child
     return "<TrevantaState " + attributes + ">" + children + "</TrevantaState>";
 }
 
+juce::String manyAttributes (int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string (i) + "=\"1\"";
+    return juce::String (text);
+}
+
 std::uint32_t bitsOf (float value)
 {
     std::uint32_t bits;
@@ -197,7 +205,7 @@ TEST_F (StateDocumentTest, ParameterTextIsClampedAndNonNumbersBecomeZero)
     struct Case
     {
         const char* id;
-        const char* text;
+        std::string text;
         float expected;
     };
 
@@ -218,12 +226,19 @@ TEST_F (StateDocumentTest, ParameterTextIsClampedAndNonNumbersBecomeZero)
         { "insplit", "", 0.0f },
         { "expand", "1e-300", 0.0f },
         { "maxlow", "0.6", 0.6f },
+        { "maxlow", "6e-1 and more", 0.6f },
+        // Beyond a double's range, like 1e999; JUCE's reader let the exponent
+        // overflow (to -1 here).
+        { "insplit", "5e4294967295", 0.0f },
+        { "insplit", "0.5e99999999999", 0.0f },
+        { "insplit", "-0.5e99999999999", 0.0f },
+        { "insplit", "1" + std::string (50, '0'), 0.0f },
     };
 
     for (const auto& c : cases)
     {
         set (c.id, 0.5f);
-        doc().applyStateDocument (document (juce::String (c.id) + "=\"" + c.text + "\""));
+        doc().applyStateDocument (document (juce::String (c.id) + "=\"" + c.text.c_str() + "\""));
         EXPECT_EQ (bitsOf (valueOf (c.id)), bitsOf (c.expected)) << c.id << " = " << c.text;
     }
 }
@@ -249,6 +264,7 @@ TEST_F (StateDocumentTest, UnreadableDocumentsChangeNothingButStillCount)
         "<TrevantaState>" + juce::String::repeatedString ("<a>", 200000) + "</TrevantaState>",
         juce::String::repeatedString ("<", 3 * 1024 * 1024),
         garbage,
+        document (manyAttributes (400000)),
     };
 
     processor->midiLearn.setControllerAssignment (74, "buffer");
@@ -420,7 +436,13 @@ TEST_F (StateDocumentTest, MidiLinksReplaceEveryAssignment)
                                             "<MidiLink cc=\"300\" param=\"bypass\"/>"
                                             "<MidiLink cc=\"-2\" param=\"bypass\"/>"
                                             "<MidiLink cc=\"9\" param=\"nothing\"/>"
-                                            "<MidiLink cc=\"10\"/>"));
+                                            "<MidiLink cc=\"10\"/>"
+                                            // Numbers JUCE's reader wrapped round to 74 and 11, or
+                                            // negated past an int's range.
+                                            "<MidiLink cc=\"4294967370\" param=\"style\"/>"
+                                            "<MidiLink cc=\"-4294967285\" param=\"style\"/>"
+                                            "<MidiLink cc=\"-2147483648\" param=\"style\"/>"
+                                            "<MidiLink cc=\"99999999999999999999999\" param=\"style\"/>"));
 
     // Links to numbers no controller has are not read.
     const MidiLearn::Assignments expected { { 0, "expand" }, { 7, "mode" }, { 9, "nothing" }, { 10, "" } };

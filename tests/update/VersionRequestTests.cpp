@@ -127,6 +127,14 @@ constexpr auto info16 = R"({"latest_version": "1.6", "update_url": "https://kelv
 const auto offers16 = offers ("1.6", url, info16);
 const std::string success16 = answer ("true", "\"1.6\"");
 
+// JUCE's reader took the quote after '-' as a digit, and the brackets after it
+// ran the update thread out of stack.
+std::string quoteAfterMinus()
+{
+    const std::string start = R"({"success":true,"x":[-",)";
+    return start + std::string (maxVersionAnswerBytes - start.size(), '[');
+}
+
 std::string deeplyNested()
 {
     return R"({"success": true, "latest_version": "1.6", "x": )" + std::string (30000, '[') + std::string (30000, ']') +
@@ -169,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P (
                        "latest_version": "1.6", "changes": ["a", {"b": 1}]})",
                    offers16},
         AnswerCase{"DeeplyNested", 200, deeplyNested(), failure},
+        AnswerCase{"QuoteAfterMinus", 200, quoteAfterMinus(), failure},
+        AnswerCase{"ExponentOutOfRange", 200, R"({"success": true, "latest_version": "1.6", "x": 1e99999999999})", failure},
         AnswerCase{"NotUtf8", 200, answer ("true", "\"1.6\xff\xfe\""), failure},
         AnswerCase{"AtSizeLimit", 200, TestVersionServer::padded (success16, maxVersionAnswerBytes), offers16},
         AnswerCase{"OverSizeLimit", 200, TestVersionServer::padded (success16, maxVersionAnswerBytes + 1), failure}),
