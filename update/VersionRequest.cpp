@@ -28,7 +28,7 @@ std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, cons
     if (! cancellation.attach (stream))
         return {};
 
-    const juce::ErasedScopeGuard detachWhenDone { [&cancellation] { cancellation.detach(); } };
+    const juce::ErasedScopeGuard detachWhenDone { [&cancellation, &stream] { cancellation.detach (stream); } };
 
     if (! stream.connect (nullptr) || stream.getStatusCode() < 200 || stream.getStatusCode() > 299)
         return {};
