@@ -1,5 +1,6 @@
 #include "BridgeTestSupport.h"
 
+#include "editor/PageWebView.h"
 #include "editor/TrevantaAudioProcessorEditor.h"
 #include "support/PageScripts.h"
 
@@ -222,4 +223,73 @@ TEST_F (EditorWindowTest, APageOpensOntoTheCaptureAndTheKeysThatExist)
         << evaluateInPage (view, "$('lbl-capture-status').textContent").value_or ("").toString();
     EXPECT_EQ (evaluateInPage (view, "getComputedStyle($('btn-capture-action')).display"), juce::var ("none"));
     EXPECT_TRUE (waitUntilTrueInPage (view, "[48, 52, 55].every(n => activeInputNotes.includes(n))", 5000));
+}
+
+namespace
+{
+// Records what the view decided for each address it was about to load.
+class RecordingPageWebView : public PageWebView
+{
+public:
+    using PageWebView::PageWebView;
+
+    bool pageAboutToLoad (const juce::String& url) override
+    {
+        const auto allowed = PageWebView::pageAboutToLoad (url);
+        decisions.push_back ({ url, allowed });
+        return allowed;
+    }
+
+    std::vector<std::pair<juce::String, bool>> decisions;
+};
+} // namespace
+
+TEST (PageWebViewTest, NavigatesOnlyWithinThePagesOwnResources)
+{
+    int nativeCalls = 0;
+    const auto options =
+        juce::WebBrowserComponent::Options {}
+            .withNativeIntegrationEnabled()
+            .withNativeFunction ("deletePreset",
+                                 [&nativeCalls] (const auto&, auto complete)
+                                 {
+                                     ++nativeCalls;
+                                     complete (true);
+                                 })
+            .withResourceProvider (
+                [] (const juce::String& path) -> std::optional<juce::WebBrowserComponent::Resource>
+                {
+                    const auto page = "<!doctype html><title>own " + path + "</title>";
+                    const auto* bytes = reinterpret_cast<const std::byte*> (page.toRawUTF8());
+                    return juce::WebBrowserComponent::Resource { { bytes, bytes + page.getNumBytesAsUTF8() },
+                                                                 "text/html; charset=utf-8" };
+                });
+    RecordingPageWebView view (options);
+    view.setBounds (0, 0, 400, 300);
+    view.setVisible (true);
+    view.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+
+    const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
+    view.goToURL (root);
+    ASSERT_TRUE (waitUntilTrueInPage (view, "document.title === 'own /'"));
+
+    // A foreign page that would call a native function at once, and an
+    // address that only looks like the page's own.
+    const juce::String callingScript = "<script>window.__JUCE__.backend.emitEvent('__juce__invoke', "
+                                       "{ name: 'deletePreset', params: ['Violins'], resultId: 1 });</script>";
+    for (const auto& foreign : { "data:text/html," + callingScript, juce::String ("juce://juce.backend.example/") })
+    {
+        SCOPED_TRACE (foreign);
+        view.decisions.clear();
+        ASSERT_TRUE (
+            evaluateInPage (view, "window.location = " + juce::JSON::toString (foreign) + "; true").has_value());
+        ASSERT_TRUE (runMessagesUntil ([&view] { return ! view.decisions.empty(); }));
+        EXPECT_FALSE (view.decisions.front().second) << view.decisions.front().first;
+        EXPECT_EQ (evaluateInPage (view, "document.title"), juce::var ("own /"));
+    }
+
+    ASSERT_TRUE (
+        evaluateInPage (view, "window.location = " + juce::JSON::toString (root + "other") + "; true").has_value());
+    EXPECT_TRUE (waitUntilTrueInPage (view, "document.title === 'own /other'"));
+    EXPECT_EQ (nativeCalls, 0);
 }
