@@ -43,12 +43,12 @@ juce::String resolveLocation (const juce::String& currentAddress, const juce::St
 
 bool isOpenableUpdateUrl (const juce::String& url)
 {
-    const auto scheme = url.upToFirstOccurrenceOf ("://", false, false);
+    const auto scheme = getScheme (url);
 
-    if (! url.contains ("://") || ! (scheme.equalsIgnoreCase ("http") || scheme.equalsIgnoreCase ("https")))
+    if (! url.contains ("://") || ! (scheme == "http" || scheme == "https"))
         return false;
 
-    if (url.fromFirstOccurrenceOf ("://", false, false).initialSectionNotContaining ("/?#").isEmpty())
+    if (getAuthority (url).isEmpty())
         return false;
 
     for (auto p = url.getCharPointer(); ! p.isEmpty();)
