@@ -5,6 +5,7 @@
 #include "editor/PageBridge.h"
 #include "editor/PageHost.h"
 #include "editor/PageRelays.h"
+#include "editor/PageWebView.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -49,7 +50,7 @@ private:
     PageRelays relays;
     // Before the web view: the page may call into it for as long as the view lives.
     PageBridge bridge;
-    juce::WebBrowserComponent webView;
+    PageWebView webView;
     std::vector<PageRelays::Attachment> attachments;
     std::unique_ptr<juce::ZipFile> pageArchive;
     std::unique_ptr<juce::FileChooser> fileChooser;

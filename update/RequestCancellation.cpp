@@ -5,8 +5,8 @@ void RequestCancellation::cancel()
     const std::scoped_lock guard (lock);
     cancelled = true;
 
-    if (attachedStream != nullptr)
-        attachedStream->cancel();
+    for (auto* stream : attachedStreams)
+        stream->cancel();
 }
 
 bool RequestCancellation::isCancelled() const
@@ -18,12 +18,15 @@ bool RequestCancellation::isCancelled() const
 bool RequestCancellation::attach (juce::WebInputStream& stream)
 {
     const std::scoped_lock guard (lock);
-    attachedStream = cancelled ? nullptr : &stream;
+
+    if (! cancelled)
+        attachedStreams.push_back (&stream);
+
     return ! cancelled;
 }
 
-void RequestCancellation::detach()
+void RequestCancellation::detach (juce::WebInputStream& stream)
 {
     const std::scoped_lock guard (lock);
-    attachedStream = nullptr;
+    std::erase (attachedStreams, &stream);
 }

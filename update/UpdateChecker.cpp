@@ -5,24 +5,18 @@ std::atomic<bool> automaticCheckStarted { false };
 class UpdateChecker::CheckThread : public juce::Thread
 {
 public:
-    explicit CheckThread (std::function<void (std::shared_ptr<RequestCancellation>)> requestToRun)
+    explicit CheckThread (std::function<void()> requestToRun)
         : juce::Thread ("Update check"), request (std::move (requestToRun))
     {
     }
 
-    ~CheckThread() override
-    {
-        cancel();
-        stopThread (-1);
-    }
+    // Only a finished check, or one whose requests are cancelled, is let go.
+    ~CheckThread() override { stopThread (-1); }
 
-    void cancel() { cancellation->cancel(); }
-
-    void run() override { request (cancellation); }
+    void run() override { request(); }
 
 private:
-    const std::function<void (std::shared_ptr<RequestCancellation>)> request;
-    const std::shared_ptr<RequestCancellation> cancellation = std::make_shared<RequestCancellation>();
+    const std::function<void()> request;
 };
 
 UpdateChecker::UpdateChecker (juce::String address) : serverAddress (std::move (address)) {}
@@ -30,12 +24,12 @@ UpdateChecker::UpdateChecker (juce::String address) : serverAddress (std::move (
 UpdateChecker::~UpdateChecker()
 {
     // Every check is told to stop before any is waited for.
-    for (auto& check : checks)
-        check->cancel();
-
+    cancellation->cancel();
     checks.clear();
 }
 
+// A finished check's outcome may still be on its way to the message thread;
+// the checks share one cancellation, so letting a check go drops nothing.
 void UpdateChecker::forgetFinishedChecks()
 {
     std::erase_if (checks, [] (const auto& check) { return ! check->isThreadRunning(); });
@@ -78,8 +72,8 @@ void UpdateChecker::checkForUpdates (bool manual, UpdateFoundCallback onUpdateFo
     forgetFinishedChecks();
 
     auto check = std::make_unique<CheckThread> (
-        [address = serverAddress, manual, currentVersion, onUpdateFound, onResult] (auto cancellation)
-        { runVersionRequest (address, manual, currentVersion, onUpdateFound, onResult, std::move (cancellation)); });
+        [address = serverAddress, manual, currentVersion, onUpdateFound, onResult, sharedCancellation = cancellation]
+        { runVersionRequest (address, manual, currentVersion, onUpdateFound, onResult, sharedCancellation); });
 
     if (! check->startThread())
     {

@@ -39,6 +39,7 @@ private:
     void forgetFinishedChecks();
 
     const juce::String serverAddress;
+    const std::shared_ptr<RequestCancellation> cancellation = std::make_shared<RequestCancellation>();
     std::vector<std::unique_ptr<CheckThread>> checks;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateChecker)

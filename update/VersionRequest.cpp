@@ -12,27 +12,15 @@ const char* const defaultUpdateServer = TREVANTA_UPDATE_SERVER;
 
 namespace
 {
-std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, const juce::String& currentVersion,
-                                         RequestCancellation& cancellation)
+constexpr int maxRedirects = 5;
+
+bool isRedirect (int statusCode)
 {
-    // Anything but http or https would let JUCE open a local file instead.
-    if (! isOpenableUpdateUrl (serverAddress))
-        return {};
+    return statusCode == 301 || statusCode == 302 || statusCode == 303 || statusCode == 307 || statusCode == 308;
+}
 
-    const juce::URL url (serverAddress.trimCharactersAtEnd ("/") + "/wp-json/kvl/v1/version-check/Trevanta");
-    juce::WebInputStream stream (url, false);
-    stream.withExtraHeaders ("User-Agent: Trevanta/" + currentVersion)
-        .withConnectionTimeout (3000)
-        .withNumRedirectsToFollow (5);
-
-    if (! cancellation.attach (stream))
-        return {};
-
-    const juce::ErasedScopeGuard detachWhenDone { [&cancellation] { cancellation.detach(); } };
-
-    if (! stream.connect (nullptr) || stream.getStatusCode() < 200 || stream.getStatusCode() > 299)
-        return {};
-
+std::optional<juce::String> readAnswer (juce::WebInputStream& stream, const RequestCancellation& cancellation)
+{
     juce::MemoryBlock body;
     stream.readIntoMemoryBlock (body, maxVersionAnswerBytes + 1);
 
@@ -47,6 +35,53 @@ std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, cons
         return {};
 
     return juce::String::fromUTF8 (bytes, size);
+}
+
+// Redirects are followed here, not by JUCE's stream, which would follow one to
+// any scheme and host (an ftp address, or http from https).
+std::optional<juce::String> fetchAnswer (const juce::String& serverAddress, const juce::String& currentVersion,
+                                         RequestCancellation& cancellation)
+{
+    // Anything but http or https would let JUCE open a local file instead.
+    if (! isOpenableUpdateUrl (serverAddress))
+        return {};
+
+    auto address = serverAddress.trimCharactersAtEnd ("/") + "/wp-json/kvl/v1/version-check/Trevanta";
+
+    for (int redirects = 0;; ++redirects)
+    {
+        juce::WebInputStream stream (juce::URL (address), false);
+        stream.withExtraHeaders ("User-Agent: Trevanta/" + currentVersion)
+            .withConnectionTimeout (3000)
+            .withNumRedirectsToFollow (0);
+
+        if (! cancellation.attach (stream))
+            return {};
+
+        const juce::ErasedScopeGuard detachWhenDone { [&cancellation, &stream] { cancellation.detach (stream); } };
+
+        if (! stream.connect (nullptr))
+            return {};
+
+        const auto status = stream.getStatusCode();
+
+        if (isRedirect (status))
+        {
+            const auto next =
+                getFollowableRedirect (serverAddress, address, stream.getResponseHeaders()["Location"].trim());
+
+            if (redirects == maxRedirects || ! next.has_value())
+                return {};
+
+            address = *next;
+            continue;
+        }
+
+        if (status < 200 || status > 299)
+            return {};
+
+        return readAnswer (stream, cancellation);
+    }
 }
 
 bool isSuccess (const juce::var& value)

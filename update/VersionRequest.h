@@ -18,11 +18,12 @@ constexpr int maxVersionAnswerBytes = 64 * 1024;
 
 // Asks the version service at serverAddress (an http or https base address)
 // for the latest version, on the calling thread, which blocks until the answer,
-// a time-out or a cancellation. Records the check time and the answer in the
-// update files, then posts the outcome to the message thread: onUpdateFound
-// when a newer version with an address is on offer, and onResult always,
-// exactly once, unless the request is cancelled first. An automatic (not
-// manual) check offers nothing for the skipped version.
+// a time-out or a cancellation. Follows at most five redirects, each only to
+// https or the server address's own scheme, on its host. Records the check
+// time and the answer in the update files, then posts the outcome to the
+// message thread: onUpdateFound when a newer version with an address is on
+// offer, and onResult always, exactly once, unless the request is cancelled
+// first. An automatic (not manual) check offers nothing for the skipped version.
 void runVersionRequest (const juce::String& serverAddress, bool manual, const juce::String& currentVersion,
                         UpdateFoundCallback onUpdateFound, UpdateResultCallback onResult,
                         std::shared_ptr<RequestCancellation> cancellation = std::make_shared<RequestCancellation>());

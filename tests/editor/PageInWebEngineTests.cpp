@@ -1,6 +1,8 @@
 #include "BridgeTestSupport.h"
 
+#include "editor/PageWebView.h"
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "state/PresetExchange.h"
 #include "support/PageScripts.h"
 
 namespace
@@ -222,4 +224,187 @@ TEST_F (EditorWindowTest, APageOpensOntoTheCaptureAndTheKeysThatExist)
         << evaluateInPage (view, "$('lbl-capture-status').textContent").value_or ("").toString();
     EXPECT_EQ (evaluateInPage (view, "getComputedStyle($('btn-capture-action')).display"), juce::var ("none"));
     EXPECT_TRUE (waitUntilTrueInPage (view, "[48, 52, 55].every(n => activeInputNotes.includes(n))", 5000));
+}
+
+namespace
+{
+// Calls a native function from the page and waits for the value it completes with.
+std::optional<juce::var> callFromPage (juce::WebBrowserComponent& view, const juce::String& function,
+                                       const juce::Array<juce::var>& args = {})
+{
+    static int calls = 0;
+    const auto slot = "window.nativeResults[" + juce::String (++calls) + "]";
+    juce::String arguments;
+    for (const auto& arg : args)
+        arguments << ", " << juce::JSON::toString (arg, true);
+
+    if (! evaluateInPage (view, "window.nativeResults = window.nativeResults || {}; Juce.callNative('" + function +
+                                    "'" + arguments + ").then(r => " + slot + " = { value: r }); true")
+              .has_value())
+        return std::nullopt;
+
+    if (! waitUntilTrueInPage (view, slot + " !== undefined", 20000))
+        return std::nullopt;
+
+    return evaluateInPage (view, slot + ".value");
+}
+
+juce::StringArray toStrings (const std::optional<juce::var>& value)
+{
+    juce::StringArray strings;
+    if (value.has_value())
+        if (const auto* array = value->getArray())
+            for (const auto& item : *array)
+                strings.add (item.toString());
+    return strings;
+}
+} // namespace
+
+TEST_F (EditorWindowTest, PresetNamesInAnyLanguageCrossThePageBridgeBothWays)
+{
+    auto& library = processor->getPresetLibrary();
+    const auto french = juce::String::fromUTF8 ("Café Noir");
+    const juce::StringArray saved { juce::String::fromUTF8 ("Naïve Pad"), juce::String::fromUTF8 ("Größe Straße"),
+                                    juce::String::fromUTF8 ("夜の雨"), juce::String::fromUTF8 ("🎹 Keys 🌙") };
+    ASSERT_TRUE (library.savePreset (french));
+
+    openEditor();
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+
+    // Listed, in the answer and in the page's preset browser.
+    ASSERT_TRUE (toStrings (callFromPage (view, "getPresets")).contains (french));
+    ASSERT_TRUE (evaluateInPage (view, "$('btn-presets').click(); true").has_value());
+    const juce::String browserNames =
+        "Array.from(document.querySelectorAll('#presets-container .preset-item'), e => e.textContent)";
+    EXPECT_TRUE (waitUntilTrueInPage (view, browserNames + ".includes(" + juce::JSON::toString (french) + ")", 20000));
+
+    for (const auto& name : saved)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_EQ (callFromPage (view, "savePreset", { name }), juce::var (true));
+        EXPECT_TRUE (library.findExistingPreset (name).existsAsFile());
+
+        ASSERT_EQ (callFromPage (view, "loadPreset", { name }), juce::var (true));
+        EXPECT_EQ (callFromPage (view, "getCurrentPreset"), juce::var (name));
+        // The event the load sent reached the page whole.
+        EXPECT_TRUE (
+            waitUntilTrueInPage (view, "$('btn-presets').textContent === " + juce::JSON::toString (name), 20000));
+
+        // Found by its exact name; a dialog then asks where to.
+        EXPECT_EQ (callFromPage (view, "exportPreset", { name }), juce::var (true));
+    }
+    EXPECT_EQ (callFromPage (view, "exportPreset", { juce::String::fromUTF8 ("Café Noire") }), juce::var (false));
+    juce::Array<juce::var> everyName { french };
+    for (const auto& name : saved)
+        everyName.add (name);
+    EXPECT_EQ (callFromPage (view, "exportPresetBundle", { everyName }), juce::var (true));
+
+    // A bundle of presets that are already there is imported under new names,
+    // which the page is told of and lists as the native side does.
+    const auto bundleFile = home.getChildFile ("bundle.json");
+    const auto bundle = PresetExchange::createPresetBundle (library, everyName);
+    ASSERT_TRUE (bundle.has_value());
+    ASSERT_TRUE (PresetExchange::writePresetBundle (*bundle, bundleFile));
+    const auto before = library.listPresets();
+    for (const auto& event : PresetExchange::importPresetBundle (library, bundleFile))
+        editor->emitToPage (event.name, event.payload);
+
+    const auto after = library.listPresets();
+    ASSERT_EQ (after.size(), before.size() + everyName.size());
+    EXPECT_TRUE (after.contains (juce::String::fromUTF8 ("夜の雨 (2)")));
+    EXPECT_TRUE (waitUntilTrueInPage (view, browserNames + ".length === " + juce::String (after.size()), 20000));
+    auto shown = toStrings (evaluateInPage (view, browserNames));
+    auto expected = after;
+    shown.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (shown, expected);
+}
+
+TEST_F (EditorWindowTest, EveryResultReachesItsOwnCallback)
+{
+    openEditor();
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+
+    // Interleaved with evaluations whose results nobody waits for, and with
+    // results of every kind of character.
+    for (const auto* text : { "plain", "Café Noir", "Größe", "夜の雨", "🎹🌙" })
+    {
+        const auto value = juce::String::fromUTF8 (text);
+        SCOPED_TRACE (value);
+        view.evaluateJavascript (juce::JSON::toString (value + " (unheard)"));
+        EXPECT_EQ (evaluateInPage (view, juce::JSON::toString (value)), juce::var (value));
+        EXPECT_EQ (evaluateInPage (view, "[" + juce::JSON::toString (value) + ", 'next'].join(' ')"),
+                   juce::var (value + " next"));
+    }
+}
+
+namespace
+{
+// Records what the view decided for each address it was about to load.
+class RecordingPageWebView : public PageWebView
+{
+public:
+    using PageWebView::PageWebView;
+
+    bool pageAboutToLoad (const juce::String& url) override
+    {
+        const auto allowed = PageWebView::pageAboutToLoad (url);
+        decisions.push_back ({ url, allowed });
+        return allowed;
+    }
+
+    std::vector<std::pair<juce::String, bool>> decisions;
+};
+} // namespace
+
+TEST (PageWebViewTest, NavigatesOnlyWithinThePagesOwnResources)
+{
+    int nativeCalls = 0;
+    const auto options =
+        juce::WebBrowserComponent::Options {}
+            .withNativeIntegrationEnabled()
+            .withNativeFunction ("deletePreset",
+                                 [&nativeCalls] (const auto&, auto complete)
+                                 {
+                                     ++nativeCalls;
+                                     complete (true);
+                                 })
+            .withResourceProvider (
+                [] (const juce::String& path) -> std::optional<juce::WebBrowserComponent::Resource>
+                {
+                    const auto page = "<!doctype html><title>own " + path + "</title>";
+                    const auto* bytes = reinterpret_cast<const std::byte*> (page.toRawUTF8());
+                    return juce::WebBrowserComponent::Resource { { bytes, bytes + page.getNumBytesAsUTF8() },
+                                                                 "text/html; charset=utf-8" };
+                });
+    RecordingPageWebView view (options);
+    view.setBounds (0, 0, 400, 300);
+    view.setVisible (true);
+    view.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+
+    const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
+    view.goToURL (root);
+    ASSERT_TRUE (waitUntilTrueInPage (view, "document.title === 'own /'"));
+
+    // A foreign page that would call a native function at once, and an
+    // address that only looks like the page's own.
+    const juce::String callingScript = "<script>window.__JUCE__.backend.emitEvent('__juce__invoke', "
+                                       "{ name: 'deletePreset', params: ['Violins'], resultId: 1 });</script>";
+    for (const auto& foreign : { "data:text/html," + callingScript, juce::String ("juce://juce.backend.example/") })
+    {
+        SCOPED_TRACE (foreign);
+        view.decisions.clear();
+        ASSERT_TRUE (
+            evaluateInPage (view, "window.location = " + juce::JSON::toString (foreign) + "; true").has_value());
+        ASSERT_TRUE (runMessagesUntil ([&view] { return ! view.decisions.empty(); }));
+        EXPECT_FALSE (view.decisions.front().second) << view.decisions.front().first;
+        EXPECT_EQ (evaluateInPage (view, "document.title"), juce::var ("own /"));
+    }
+
+    ASSERT_TRUE (
+        evaluateInPage (view, "window.location = " + juce::JSON::toString (root + "other") + "; true").has_value());
+    EXPECT_TRUE (waitUntilTrueInPage (view, "document.title === 'own /other'"));
+    EXPECT_EQ (nativeCalls, 0);
 }

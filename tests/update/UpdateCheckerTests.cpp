@@ -153,6 +153,35 @@ TEST_F (UpdateCheckerTest, ASkippedVersionIsOfferedOnlyByManualChecks)
     EXPECT_EQ (server.getRequests().size(), 3u);
 }
 
+bool anUpdateCheckThreadRuns()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "Update check")
+            return true;
+
+    return false;
+}
+
+TEST_F (UpdateCheckerTest, ACheckStartedWhileAnotherOnesResultIsOnItsWayLeavesThatResult)
+{
+    auto first = start (true);
+
+    // Until the first check has asked and posted its result, without running
+    // the message loop, which would deliver it.
+    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    while (server.getRequests().empty() || anUpdateCheckThreadRuns())
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the first check did not finish";
+        juce::Thread::sleep (5);
+    }
+    ASSERT_FALSE (first->result.has_value());
+
+    const auto second = check (true);
+    expectResult (second, true, true, "1.6");
+    EXPECT_TRUE (first.waitForResult());
+    expectResult (first, true, true, "1.6");
+}
+
 TEST_F (UpdateCheckerTest, CallbacksMayBeEmpty)
 {
     saveLastUpdateInfo ("1.6", page);

@@ -236,6 +236,47 @@ TEST_F (VersionRequestTest, RefusesASixthRedirect)
     EXPECT_EQ (server.getRequests().size(), 6u);
 }
 
+TEST_F (VersionRequestTest, FollowsRedirectsOnlyToTheSameSchemeAndHost)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::String (const juce::String& address)> location;
+        bool followed;
+    };
+
+    const auto servicePath = juce::String ("/wp-json/kvl/v1/version-check/Trevanta");
+    for (const auto& c :
+         { Case { "relative to the host", [&] (const auto&) { return "/moved" + servicePath; }, true },
+           Case { "ftp", [&] (const auto& a) { return a.replace ("http://", "ftp://") + "/moved"; }, false },
+           Case { "another name", [&] (const auto& a) { return a.replace ("127.0.0.1", "127.1") + "/moved"; },
+                  false } })
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (updateFolder().deleteRecursively());
+        juce::String address;
+        TestVersionServer server (
+            [&] (const auto& request) {
+                return request.path.startsWith ("/moved") ? Reply::answer (success16)
+                                                          : Reply::redirect (c.location (address));
+            });
+        address = server.getAddress();
+
+        const auto outcome = checkAgainst (address);
+        if (c.followed)
+        {
+            ASSERT_TRUE (outcome->result.has_value());
+            EXPECT_TRUE (outcome->result->success);
+            EXPECT_EQ (server.getRequests().size(), 2u);
+        }
+        else
+        {
+            expectFailedWithoutTrace (outcome);
+            EXPECT_EQ (server.getRequests().size(), 1u);
+        }
+    }
+}
+
 TEST_F (VersionRequestTest, GivesUpOnAServerThatNeverAnswers)
 {
     TestVersionServer server ([] (const auto&) { return Reply::silence(); });
