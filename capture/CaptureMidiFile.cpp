@@ -1,5 +1,6 @@
 #include "capture/CaptureMidiFile.h"
 
+#include "capture/LongDeltaTime.h"
 #include "capture/PrivateExportFolder.h"
 #include "capture/StorableMidiEvent.h"
 
@@ -9,31 +10,14 @@
 
 namespace
 {
-// A variable-length number holds 28 bits; a longer gap is shortened.
-constexpr juce::int64 maximumDelta = 0x0fffffff;
-
 juce::int64 toTick (double beat)
 {
-    // Negative beats and NaN count as 0; no real capture comes near the top.
+    // Negative beats and NaN count as 0. A host's absurd tempo could put the
+    // end ages away; readers count ticks in 32 bits.
     if (! (beat > 0.0))
         return 0;
 
-    return (juce::int64) std::llround (std::min (beat, 1.0e15) * (double) captureTicksPerQuarterNote);
-}
-
-juce::MidiMessage tempoEvent (double bpm)
-{
-    // The event holds three bytes: slower than about 3.6 bpm would wrap.
-    const auto microseconds = juce::roundToInt (60000000.0 / std::max (1.0, bpm));
-    return juce::MidiMessage::tempoMetaEvent (juce::jlimit (1, 0xffffff, microseconds));
-}
-
-juce::MidiMessage timeSignatureEvent (int numerator, int denominator)
-{
-    // The numerator is one byte, and JUCE's search for the denominator's power
-    // of two never ends above 2^30: a host's nonsense must not wrap or hang.
-    return juce::MidiMessage::timeSignatureMetaEvent (juce::jlimit (1, 255, numerator),
-                                                      juce::jlimit (1, 1 << 30, denominator));
+    return (juce::int64) std::llround (std::min (beat * (double) captureTicksPerQuarterNote, (double) 0x7fffffff));
 }
 
 // Writes one track's events, or only counts their bytes when out is null, so
@@ -45,7 +29,14 @@ public:
 
     void add (juce::int64 tick, const juce::uint8* data, int numBytes)
     {
-        writeVariableLength (juce::jlimit ((juce::int64) 0, maximumDelta, tick - lastTick));
+        for (; tick - lastTick > maximumDeltaTicks; lastTick += maximumDeltaTicks)
+        {
+            const auto split = makeDeltaSplitEvent();
+            writeVariableLength (maximumDeltaTicks);
+            writeBytes (split.getRawData(), split.getRawDataSize());
+        }
+
+        writeVariableLength (juce::jmax ((juce::int64) 0, tick - lastTick));
         lastTick = juce::jmax (lastTick, tick);
 
         if (data[0] == 0xf0)
@@ -99,18 +90,17 @@ private:
 
 void writeTempoTrack (const CaptureSnapshot& snapshot, juce::int64 endTick, TrackWriter& track)
 {
-    const auto writeMark = [&track] (const TempoMark& mark)
-    {
-        const auto tick = toTick (mark.beat);
-        track.add (tick, tempoEvent (mark.bpm));
-        track.add (tick, timeSignatureEvent (mark.numerator, mark.denominator));
-    };
+    track.add (0, snapshot.startTempo.toTempoEvent());
+    track.add (0, snapshot.startTempo.toTimeSignatureEvent());
 
-    if (snapshot.tempoMarks.empty())
-        writeMark ({ 0.0, snapshot.bpm, snapshot.numerator, snapshot.denominator });
-
-    for (const auto& mark : snapshot.tempoMarks)
-        writeMark (mark);
+    // The recorder keeps no other meta events (see StorableMidiEvent.h).
+    if (snapshot.events != nullptr)
+        snapshot.events->forEach (snapshot.eventCount,
+                                  [&track] (const CapturedEvent& event)
+                                  {
+                                      if (event.message.isMetaEvent())
+                                          track.add (toTick (event.beat), event.message);
+                                  });
 
     track.add (juce::jmax (endTick, track.getLastTick()), juce::MidiMessage::endOfTrack());
 }

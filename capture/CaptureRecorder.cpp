@@ -58,31 +58,43 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
     if (! isRecordingState (entryState) || captureFull.load (std::memory_order_relaxed))
         return;
 
-    TempoMark block { captureBeatPosition, host.bpm.orFallback (captureBpm), captureNumerator, captureDenominator };
+    auto block = hostTempo;
+    block.bpm = host.bpm.orFallback (block.bpm);
     if (host.timeSignature.hasValue())
     {
         block.numerator = std::max (1, host.timeSignature->numerator);
         block.denominator = std::max (1, host.timeSignature->denominator);
     }
 
-    if (entryState == (int) CaptureState::Recording &&
-        (tempoMarks.empty() || ! juce::exactlyEqual (block.bpm, captureBpm) || block.numerator != captureNumerator ||
-         block.denominator != captureDenominator))
-        tempoMarks.push_back (block);
-
     const double rate = sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
     const double beatsPerSample = block.bpm / (rate * 60.0);
     double offset = captureBeatPosition;
 
+    // A mark is two events: the tempo and the metre.
+    const bool marking = entryState == (int) CaptureState::Recording && isNoticeableTempoChange (markedTempo, block);
+
     // Grows by whole chunks, never event by event, each at least doubling the
-    // capacity; the block's event count bounds what it can add.
+    // capacity; the block's event count and its mark bound what it can add.
     auto& events = *capturedEvents;
-    const int needed = events.size() + producedMidi.getNumEvents();
+    const int needed = events.size() + producedMidi.getNumEvents() + (marking ? 2 : 0);
     if (needed > events.capacity())
         events.reserve (juce::jmin (maximumKeptEvents, juce::jmax (needed + growthHeadroom, 2 * events.capacity())));
 
+    bool kept = true;
+    if (marking)
+    {
+        const auto tempo = block.toTempoEvent();
+        const auto metre = block.toTimeSignatureEvent();
+        kept = keepEvent (tempo.getRawData(), tempo.getRawDataSize(), captureBeatPosition) &&
+               keepEvent (metre.getRawData(), metre.getRawDataSize(), captureBeatPosition);
+        markedTempo = block;
+    }
+
     for (const auto event : producedMidi)
     {
+        if (! kept)
+            break;
+
         const int o = event.samplePosition;
         const int length = getStorableLength (event.data, event.numBytes);
         if (length == 0)
@@ -95,8 +107,8 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
 
             captureStartSample = blockStartSample + o;
             captureState.store ((int) CaptureState::Recording, std::memory_order_release);
-            tempoMarks.clear();
-            tempoMarks.push_back ({ 0.0, block.bpm, block.numerator, block.denominator });
+            startTempo = block;
+            markedTempo = block;
             offset = -o * beatsPerSample;
         }
         else if (blockStartSample + o < captureStartSample)
@@ -104,15 +116,9 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
             continue;
         }
 
-        const auto cost = (juce::int64) sizeof (CapturedEvent) + length;
-        if (keptBytes + cost > maximumKeptBytes || events.size() == events.capacity())
-        {
-            captureFull.store (true, std::memory_order_relaxed);
-            break;
-        }
-
-        keptBytes += cost;
-        events.add (event.data, length, std::max (0.0, o * beatsPerSample + offset));
+        kept = keepEvent (event.data, length, std::max (0.0, o * beatsPerSample + offset));
+        if (kept)
+            ++midiEventCount;
     }
 
     if (captureStartSample < 0)
@@ -124,10 +130,23 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
     const double endBeat = std::max (0.0, numSamples * beatsPerSample + offset);
     captureLengthBeats = std::max (captureLengthBeats, endBeat);
     captureBeatPosition = endBeat;
-    captureBpm = block.bpm;
-    captureNumerator = block.numerator;
-    captureDenominator = block.denominator;
-    capturedEventCount.store (events.size(), std::memory_order_relaxed);
+    hostTempo = block;
+    capturedEventCount.store (midiEventCount, std::memory_order_relaxed);
+}
+
+bool CaptureRecorder::keepEvent (const juce::uint8* data, int numBytes, double beat)
+{
+    auto& events = *capturedEvents;
+    const auto cost = (juce::int64) sizeof (CapturedEvent) + numBytes;
+    if (keptBytes + cost > maximumKeptBytes || events.size() == events.capacity())
+    {
+        captureFull.store (true, std::memory_order_relaxed);
+        return false;
+    }
+
+    keptBytes += cost;
+    events.add (data, numBytes, beat);
+    return true;
 }
 
 void CaptureRecorder::startCapture()
@@ -135,7 +154,6 @@ void CaptureRecorder::startCapture()
     // The fresh storage is allocated here, outside the lock, and swapped in by the clear.
     ClearedCapture cleared;
     cleared.events->reserve (reservedEvents);
-    cleared.tempoMarks.reserve (reservedTempoMarks);
     {
         const juce::SpinLock::ScopedLockType lock (captureLock);
         clearCapture (cleared);
@@ -182,22 +200,22 @@ void CaptureRecorder::resetCapture()
 void CaptureRecorder::clearCapture (ClearedCapture& into)
 {
     capturedEvents.swap (into.events);
-    tempoMarks.swap (into.tempoMarks);
     into.exportFile = lastExportFile;
 
     // Whatever the swap brought in is storage only.
-    jassert (capturedEvents->isEmpty() && tempoMarks.empty());
+    jassert (capturedEvents->isEmpty());
     lastExportFile = juce::File();
     capturedEventCount.store (0, std::memory_order_relaxed);
+    midiEventCount = 0;
     keptBytes = 0;
     captureFull.store (false, std::memory_order_relaxed);
     captureStartSample = -1;
     captureLengthSamples.store (0, std::memory_order_relaxed);
     captureLengthBeats = 0.0;
     captureBeatPosition = 0.0;
-    captureBpm = 120.0;
-    captureNumerator = 4;
-    captureDenominator = 4;
+    hostTempo = {};
+    startTempo = {};
+    markedTempo = {};
     ++captureGeneration;
 }
 
@@ -232,14 +250,11 @@ juce::File CaptureRecorder::exportCaptureToMidiFile (juce::String* errorMessage)
             return {};
         }
 
-        // The events themselves are read in place: only the ones recorded by now.
+        // The events and marks are read in place: only the ones recorded by now.
         snapshot.events = capturedEvents;
         snapshot.eventCount = capturedEvents->size();
-        snapshot.tempoMarks = tempoMarks;
+        snapshot.startTempo = startTempo;
         snapshot.lengthBeats = captureLengthBeats;
-        snapshot.bpm = captureBpm;
-        snapshot.numerator = captureNumerator;
-        snapshot.denominator = captureDenominator;
         previousExport = lastExportFile;
         generation = captureGeneration;
     }

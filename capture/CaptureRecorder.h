@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 // Records the MIDI the processor produces, from the first note-on after it is
 // armed, with the host's tempo and metre, and writes it out as a MIDI file.
@@ -18,12 +17,12 @@ class CaptureRecorder
 {
 public:
     static constexpr int reservedEvents = 4096;
-    static constexpr int reservedTempoMarks = 16;
     static constexpr int growthHeadroom = 256;
     // What a capture keeps at most, counting each event's storage and bytes:
     // about 1.6 million short messages, hours of playing with dense controller
-    // data, but not an endless stream of system-exclusive data. Past it, the
-    // capture records nothing more and says so in its status.
+    // data, but not an endless stream of system-exclusive data. The host's
+    // tempo changes count too: each mark is two meta events among the events.
+    // Past it, the capture records nothing more and says so in its status.
     static constexpr juce::int64 maximumKeptBytes = (juce::int64) 64 << 20;
 
     // blockStartSample is the running sample count before this block; the
@@ -46,30 +45,35 @@ private:
     struct ClearedCapture
     {
         std::shared_ptr<CapturedEventList> events = std::make_shared<CapturedEventList>();
-        std::vector<TempoMark> tempoMarks;
         juce::File exportFile;
     };
 
+    // Adds the event unless the capture's bound is reached, which then ends it.
+    bool keepEvent (const juce::uint8* data, int numBytes, double beat);
     void clearCapture (ClearedCapture& into);
     static void deleteExportFile (const ClearedCapture& cleared);
 
+    // Held only for a fixed number of steps, whatever the capture's size: an
+    // export takes a reference and a count, never a copy of the events.
     juce::SpinLock captureLock;
     std::atomic<int> captureState { (int) CaptureState::Idle };
+    // The recorded MIDI, and the host's tempo changes as meta events among it.
     // Shared with an export that reads it while recording goes on; the audio
     // thread never holds the last reference, so never frees it.
     std::shared_ptr<CapturedEventList> capturedEvents = std::make_shared<CapturedEventList>();
     std::atomic<int> capturedEventCount { 0 };
+    int midiEventCount = 0;
     juce::int64 keptBytes = 0;
     std::atomic<bool> captureFull { false };
-    std::vector<TempoMark> tempoMarks;
     juce::int64 captureStartSample = -1;
     std::atomic<juce::int64> captureLengthSamples { 0 };
     std::atomic<double> captureSampleRate { 44100.0 };
     double captureLengthBeats = 0.0;
     double captureBeatPosition = 0.0;
-    double captureBpm = 120.0;
-    int captureNumerator = 4;
-    int captureDenominator = 4;
+    // The last block's, which a block without a host tempo or metre keeps.
+    TempoMark hostTempo;
+    TempoMark startTempo;
+    TempoMark markedTempo;
     juce::File lastExportFile;
     // Counts clears, so that an export finishing after its capture was cleared
     // does not hand its file to the next capture.

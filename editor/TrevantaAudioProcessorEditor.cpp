@@ -1,5 +1,6 @@
 #include "editor/TrevantaAudioProcessorEditor.h"
 
+#include "editor/FileDialogFlags.h"
 #include "editor/PageResources.h"
 #include "editor/WindowSizeModel.h"
 
@@ -254,10 +255,7 @@ void TrevantaAudioProcessorEditor::launchFileDialog (const FileDialog& dialog, F
     fileChooser = std::make_unique<juce::FileChooser> (
         dialog.title, juce::File::getSpecialLocation (juce::File::userHomeDirectory), dialog.pattern, true);
 
-    const int chooserFlags =
-        (dialog.saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode) |
-        juce::FileBrowserComponent::canSelectFiles;
-
-    fileChooser->launchAsync (chooserFlags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
+    fileChooser->launchAsync (getFileDialogFlags (dialog),
+                              [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
                               { onChosen (chooser.getResult()); });
 }

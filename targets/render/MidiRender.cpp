@@ -1,9 +1,14 @@
 #include "targets/render/MidiRender.h"
 
+#include "capture/LongDeltaTime.h"
 #include "state/SafeFileWrite.h"
+#include "targets/render/InTimeOrderAppend.h"
 #include "targets/render/TempoMap.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -47,6 +52,22 @@ bool isPlayableEvent (const juce::MidiMessage& message)
     return std::all_of (data + 1, data + size, [] (juce::uint8 b) { return b < 0x80; });
 }
 
+juce::MidiMessageSequence withLongGapsSplit (const juce::MidiMessageSequence& track)
+{
+    juce::MidiMessageSequence result;
+    double lastTick = 0.0;
+    for (const auto* holder : track)
+    {
+        const auto tick = holder->message.getTimeStamp();
+        for (; tick - lastTick > (double) maximumDeltaTicks; lastTick += (double) maximumDeltaTicks)
+            result.addEvent (makeDeltaSplitEvent(), lastTick + (double) maximumDeltaTicks);
+
+        result.addEvent (holder->message);
+        lastTick = std::max (lastTick, tick);
+    }
+    return result;
+}
+
 juce::MidiFile withTimeFormatOf (const juce::MidiFile& input)
 {
     juce::MidiFile file;
@@ -59,17 +80,32 @@ juce::MidiFile withTimeFormatOf (const juce::MidiFile& input)
 }
 } // namespace
 
-std::variant<juce::MidiFile, juce::String> readMidiFile (const juce::File& file)
+std::variant<juce::MemoryBlock, juce::String> readWholeFile (const juce::File& file, juce::int64 maximumBytes)
 {
     if (! file.existsAsFile())
         return juce::String ("no such file");
-    if (file.getSize() > maximumInputBytes)
-        return juce::String ("larger than 32 MB");
 
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
         return juce::String ("cannot be read");
 
+    // One byte more than allowed tells a file that is too large.
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, (ssize_t) maximumBytes + 1);
+    if ((juce::int64) bytes.getSize() > maximumBytes)
+        return "larger than " + juce::String (maximumBytes >> 20) + " MB";
+    if (stream.getStatus().failed())
+        return juce::String ("cannot be read");
+    return bytes;
+}
+
+std::variant<juce::MidiFile, juce::String> readMidiFile (const juce::File& file)
+{
+    const auto bytes = readWholeFile (file, maximumInputBytes);
+    if (const auto* error = std::get_if<juce::String> (&bytes))
+        return *error;
+
+    juce::MemoryInputStream stream (std::get<juce::MemoryBlock> (bytes), false);
     juce::MidiFile midi;
     if (! midi.readFrom (stream, false))
         return juce::String ("not a standard MIDI file");
@@ -130,7 +166,7 @@ std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& p
     {
         midi.clear();
         for (; next < events.size() && events[next].sample < blockStart + blockSize; ++next)
-            if (midi.addEvent (events[next].message, (int) (events[next].sample - blockStart)))
+            if (appendInTimeOrder (midi, events[next].message, (int) (events[next].sample - blockStart)))
                 ++result.eventsIn;
 
         processor.processBlock (audio, midi);
@@ -154,11 +190,24 @@ std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& p
     return result;
 }
 
+juce::String checkOutputFile (const juce::File& target)
+{
+    struct stat facts;
+    if (lstat (target.getFullPathName().toRawUTF8(), &facts) != 0)
+        return errno == ENOENT ? juce::String() : juce::String ("cannot be written");
+
+    return S_ISREG (facts.st_mode) ? juce::String() : juce::String ("not a regular file; left as it is");
+}
+
 bool writeMidiFile (const juce::MidiFile& file, const juce::File& target)
 {
-    if (target.isDirectory())
+    if (checkOutputFile (target).isNotEmpty())
         return false;
 
+    auto written = withTimeFormatOf (file);
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        written.addTrack (withLongGapsSplit (*file.getTrack (t)));
+
     juce::MemoryOutputStream bytes;
-    return file.writeTo (bytes, 1) && replaceFileWithData (target, bytes.getMemoryBlock());
+    return written.writeTo (bytes, 1) && replaceFileWithData (target, bytes.getMemoryBlock());
 }

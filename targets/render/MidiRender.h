@@ -4,6 +4,11 @@
 
 #include <variant>
 
+// The file, read without trusting the size it reports (a device or a pipe
+// reports none) and refused past maximumBytes, a whole number of megabytes;
+// or a text saying why not.
+std::variant<juce::MemoryBlock, juce::String> readWholeFile (const juce::File& file, juce::int64 maximumBytes);
+
 // The file's MIDI events, or a text saying why it cannot be used.
 std::variant<juce::MidiFile, juce::String> readMidiFile (const juce::File& file);
 
@@ -23,5 +28,10 @@ struct RenderedMidi
 std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& processor, const juce::MidiFile& input,
                                                          double sampleRate, int blockSize);
 
-// Through a temporary file beside the target, which then replaces it.
+// Empty when the target may be written: a regular file or nothing yet. A
+// device, a pipe, a folder or a link would be replaced by a regular file.
+juce::String checkOutputFile (const juce::File& target);
+
+// Through a temporary file beside the target, which then replaces it. Delta
+// times too long for the format are split (see capture/LongDeltaTime.h).
 bool writeMidiFile (const juce::MidiFile& file, const juce::File& target);

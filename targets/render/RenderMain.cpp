@@ -55,15 +55,19 @@ int render (const RenderArguments& arguments)
     if (const auto* error = std::get_if<juce::String> (&input))
         return fail (arguments.inputPath + ": " + *error);
 
+    // Refused before the work rather than after it.
+    if (const auto error = checkOutputFile (outputFile); error.isNotEmpty())
+        return fail (arguments.outputPath + ": " + error);
+
     juce::String presetText;
     if (arguments.presetPath.isNotEmpty())
     {
-        const auto presetFile = workingFolder.getChildFile (arguments.presetPath);
-        if (! presetFile.existsAsFile())
-            return fail (arguments.presetPath + ": no such file");
-        if (presetFile.getSize() > maximumPresetBytes)
-            return fail (arguments.presetPath + ": larger than 1 MB");
-        presetText = presetFile.loadFileAsString();
+        const auto preset = readWholeFile (workingFolder.getChildFile (arguments.presetPath), maximumPresetBytes);
+        if (const auto* error = std::get_if<juce::String> (&preset))
+            return fail (arguments.presetPath + ": " + *error);
+
+        juce::MemoryInputStream presetStream (std::get<juce::MemoryBlock> (preset), false);
+        presetText = presetStream.readEntireStreamAsString();
         if (! StateDocument::isReadableDocument (presetText))
             return fail (arguments.presetPath + ": not a Trevanta preset");
     }

@@ -64,14 +64,16 @@ TEST (CaptureRecorderAllocations, NoneWithinTheReservedEventsAndTempoMarks)
 
     EXPECT_EQ (record (notes), 0) << "idle";
     recorder.startCapture();
-    int tempoChanges = 0;
-    for (int block = 0; block < CaptureRecorder::reservedEvents / 2; ++block)
+    // Each tempo change is a mark of two events among the reserved ones.
+    const int tempoChanges = 15;
+    const int blocks = (CaptureRecorder::reservedEvents - 2 * tempoChanges - 2) / 2;
+    for (int block = 0; block < blocks; ++block)
     {
-        if (block % 100 == 0 && tempoChanges < CaptureRecorder::reservedTempoMarks - 1)
-            playHead.bpm = 100.0 + ++tempoChanges;
+        if (block % 100 == 99 && block / 100 < tempoChanges)
+            playHead.bpm = 100.0 + block / 100;
         ASSERT_EQ (record (notes), 0) << "recording, block " << block;
     }
-    EXPECT_EQ (recorder.getCaptureStatus().eventCount, CaptureRecorder::reservedEvents);
+    EXPECT_EQ (recorder.getCaptureStatus().eventCount, 2 * blocks);
     ASSERT_TRUE (recorder.stopCapture());
     EXPECT_EQ (record (notes), 0) << "ready";
 }

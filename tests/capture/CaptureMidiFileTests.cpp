@@ -66,7 +66,7 @@ TEST_P (CaptureMidiFileMetaEvents, TempoAndTimeSignatureBytes)
 {
     const auto& c = GetParam();
     auto snapshot = makeSnapshot ({ { noteOn (60), 0.0 } });
-    snapshot.tempoMarks.push_back ({ 0.0, c.bpm, c.numerator, c.denominator });
+    snapshot.startTempo = { c.bpm, c.numerator, c.denominator };
     snapshot.lengthBeats = 1.0;
 
     const auto midi = writeAndRead (snapshot);
@@ -102,12 +102,10 @@ INSTANTIATE_TEST_SUITE_P (
         MetaEventCase { 1.0e9, 1000, 0x7fffffff, { 0xff, 0x51, 3, 0, 0, 1 }, { 0xff, 0x58, 4, 255, 30, 1, 0x60 } }),
     metaEventCaseName);
 
-TEST (CaptureMidiFile, WithoutMarksTheLastTempoAndMetreAreWritten)
+TEST (CaptureMidiFile, TheStartTempoAndMetreOpenTheTempoTrack)
 {
     auto snapshot = makeSnapshot ({ { noteOn (60), -0.5 } });
-    snapshot.bpm = 60.0;
-    snapshot.numerator = 3;
-    snapshot.denominator = 4;
+    snapshot.startTempo = { 60.0, 3, 4 };
 
     const auto midi = writeAndRead (snapshot);
     EXPECT_EQ (describe (midi.getTrack (0)),
@@ -115,6 +113,24 @@ TEST (CaptureMidiFile, WithoutMarksTheLastTempoAndMetreAreWritten)
     // A negative beat counts as 0; an empty length still ends one tick in.
     EXPECT_EQ (describe (midi.getTrack (1)),
                (std::vector<juce::String> { "0: 90 3c 64", "1: 80 3c 00", "1: ff 2f 00" }));
+}
+
+TEST (CaptureMidiFile, AGapLongerThanADeltaTimeIsSplitAndKeepsItsLength)
+{
+    // 300,000 quarter notes are 288,000,000 ticks, past the 2^28 a delta time holds.
+    ScopedTemporaryFolder temporaryFolder;
+    auto snapshot = makeSnapshot ({ { noteOn (60), 0.0 }, { noteOff (60), 300000.0 } });
+    snapshot.lengthBeats = 300000.0;
+
+    const auto file = exportCaptureMidiFile (snapshot, nullptr);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (describe (readMidiFile (file).getTrack (1)),
+               (std::vector<juce::String> { "0: 90 3c 64", "268435455: ff 01 00", "288000000: 80 3c 40",
+                                            "288000000: ff 2f 00" }));
+
+    const auto lines = readWithMidicsv (file);
+    EXPECT_TRUE (lines.contains ("2, 288000000, Note_off_c, 0, 60, 64")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("2, 288000000, End_track")) << lines.joinIntoString ("\n");
 }
 
 TEST (CaptureMidiFile, OnlyWhatTheFileCanHoldIsRecordedAndEveryReaderAgrees)

@@ -158,6 +158,57 @@ TEST_F (CaptureRecorderTest, TempoOfZeroOrBelowKeepsThePreviousTempo)
     }
 }
 
+TEST_F (CaptureRecorderTest, AnHourOfTempoRampKeepsAFewThousandMarks)
+{
+    // 64-sample blocks, 120 to 180 bpm: a mark each time the tempo has moved
+    // by a ten-thousandth, about ln 1.5 / ln 1.0001 = 4055, not one a block.
+    constexpr int blockSize = 64;
+    constexpr int blocks = (int) (3600 * 48000 / blockSize);
+    recorder.startCapture();
+    for (int block = 0; block < blocks; ++block)
+    {
+        playHead.bpm = 120.0 + 60.0 * block / blocks;
+        play (block == 0 ? makeBuffer ({ { noteOn (60), 0 } })
+                         : (block == blocks - 1 ? makeBuffer ({ { noteOff (60), 0 } }) : juce::MidiBuffer()),
+              blockSize);
+    }
+    ASSERT_TRUE (recorder.stopCapture());
+    EXPECT_FALSE (recorder.getCaptureStatus().full);
+    EXPECT_EQ (eventCount(), 2);
+
+    const auto file = exportFile();
+    EXPECT_LT (file.getSize(), 100000);
+    const auto midi = readMidiFile (file);
+    ASSERT_EQ (midi.getNumTracks(), 2);
+    juce::MidiMessageSequence tempos;
+    midi.findAllTempoEvents (tempos);
+    EXPECT_GE (tempos.getNumEvents(), 4000);
+    EXPECT_LE (tempos.getNumEvents(), 4100);
+    ASSERT_GT (tempos.getNumEvents(), 0);
+    const auto lastTempo =
+        60.0 / tempos.getEventPointer (tempos.getNumEvents() - 1)->message.getTempoSecondsPerQuarterNote();
+    EXPECT_NEAR (lastTempo, 180.0, 0.05);
+    EXPECT_EQ (midi.getTrack (1)->getNumEvents(), 3);
+}
+
+TEST_F (CaptureRecorderTest, TempoMarksCountTowardsTheBound)
+{
+    // A host whose tempo jumps every block fills the capture with marks; they
+    // are kept and counted like events, so the capture ends at its bound.
+    recorder.startCapture();
+    play (makeBuffer ({ { noteOn (60), 0 } }), 64);
+    const int marksWithinTheBound =
+        (int) (CaptureRecorder::maximumKeptBytes / (2 * (juce::int64) sizeof (CapturedEvent)));
+    for (int block = 0; block <= marksWithinTheBound && ! recorder.getCaptureStatus().full; ++block)
+    {
+        playHead.bpm = block % 2 == 0 ? 130.0 : 120.0;
+        play ({}, 64);
+    }
+
+    EXPECT_TRUE (recorder.getCaptureStatus().full);
+    EXPECT_EQ (eventCount(), 1);
+}
+
 TEST_F (CaptureRecorderTest, NonPositiveSampleRateCountsAs44100)
 {
     sampleRate = 0.0;

@@ -7,16 +7,54 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 // Any produced MIDI: malformed channel messages, system and real-time bytes,
-// long system-exclusive messages, in blocks of any tempo. The capture is
-// armed, recorded, stopped and exported, and the file must read as a Standard
-// MIDI File by a reader that shares no code with the writer: two tracks, only
-// complete channel messages and whole system-exclusive messages, as many as
-// the recorder counted, and every note that was held ended.
+// long system-exclusive messages, in blocks of any tempo and metre the host
+// may report. The capture is armed, recorded, stopped and exported, and the
+// file must read as a Standard MIDI File by a reader that shares no code with
+// the writer: two tracks, tempo and metre only in the first, only complete
+// channel messages and whole system-exclusive messages in the second, as many
+// as the recorder counted, and every note that was held ended.
 namespace
 {
 CaptureRecorder* recorder = nullptr;
+
+class FuzzedPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeSignature (timeSignature);
+        return info;
+    }
+
+    juce::Optional<double> bpm;
+    juce::Optional<TimeSignature> timeSignature;
+};
+
+FuzzedPlayHead* playHead = nullptr;
+
+// Mostly a ramp or a step of a sensible tempo, at times anything at all.
+void moveHost (FuzzedDataProvider& in)
+{
+    switch (in.ConsumeIntegralInRange (0, 3))
+    {
+        case 0:
+            return;
+        case 1:
+            playHead->bpm = playHead->bpm.orFallback (120.0) * in.ConsumeFloatingPointInRange (0.999, 1.001);
+            return;
+        case 2:
+            playHead->timeSignature = juce::AudioPlayHead::TimeSignature { in.ConsumeIntegralInRange (-1, 300),
+                                                                           in.ConsumeIntegralInRange (-1, 64) };
+            return;
+        default:
+            playHead->bpm = in.ConsumeBool() ? juce::Optional<double>() : in.ConsumeFloatingPoint<double>();
+    }
+}
 
 juce::MidiBuffer makeBlock (FuzzedDataProvider& in)
 {
@@ -71,6 +109,25 @@ bool isWholeSystemExclusive (const std::vector<std::uint8_t>& bytes)
 }
 
 // The recorded events come first, then only note-offs that end held notes.
+// An empty text event that splits a gap too long for one delta time.
+bool isDeltaSplit (const std::vector<std::uint8_t>& bytes)
+{
+    return bytes == std::vector<std::uint8_t> { 0xff, 0x01, 0x00 };
+}
+
+void checkTempoTrack (const std::vector<SmfEvent>& track)
+{
+    require (! track.empty(), "the tempo track is empty");
+    for (size_t i = 0; i + 1 < track.size(); ++i)
+    {
+        const auto& bytes = track[i].bytes;
+        const bool tempo = bytes.size() == 6 && bytes[0] == 0xff && bytes[1] == 0x51 && bytes[2] == 3;
+        const bool metre = bytes.size() == 7 && bytes[0] == 0xff && bytes[1] == 0x58 && bytes[2] == 4;
+        require (tempo || metre || isDeltaSplit (bytes), "the tempo track holds something other than tempo and metre");
+    }
+    require (track.back().bytes == std::vector<std::uint8_t> { 0xff, 0x2f, 0x00 }, "the tempo track does not end");
+}
+
 void checkNoteTrack (const std::vector<SmfEvent>& track, int recordedEvents)
 {
     require (track.size() > (size_t) recordedEvents, "the file holds fewer events than were recorded");
@@ -111,6 +168,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     startFuzzing();
     recorder = new CaptureRecorder();
+    playHead = new FuzzedPlayHead();
     return 0;
 }
 
@@ -118,13 +176,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     FuzzedDataProvider in (data, size);
     recorder->startCapture();
+    playHead->bpm = {};
+    playHead->timeSignature = {};
 
     juce::int64 sampleCounter = 0;
     while (in.remaining_bytes() > 0)
     {
         const double sampleRate = in.ConsumeBool() ? 48000.0 : in.ConsumeFloatingPoint<double>();
         const int numSamples = in.ConsumeIntegralInRange (0, 4096);
-        recorder->recordCaptureBlock (makeBlock (in), sampleCounter, numSamples, sampleRate, nullptr);
+        moveHost (in);
+        recorder->recordCaptureBlock (makeBlock (in), sampleCounter, numSamples, sampleRate, playHead);
         sampleCounter += numSamples;
     }
 
@@ -155,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     require (smf.format == 1 && smf.declaredTracks == 2 && smf.tracks.size() == 2, "the file is not two tracks");
+    checkTempoTrack (smf.tracks[0]);
     checkNoteTrack (smf.tracks[1], recordedEvents);
 
     recorder->resetCapture();

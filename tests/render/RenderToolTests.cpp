@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 // The built program, run as a musician would run it.
 namespace
 {
@@ -209,7 +211,10 @@ TEST_F (RenderToolTest, RefusesWithOneLineAndWritesNothing)
         { { chord, out, "--preset", path ("garbage.mid") }, path ("garbage.mid") + ": not a Trevanta preset" },
         { { chord, out, "--preset", path ("none.xml") }, path ("none.xml") + ": no such file" },
         { { chord, path ("no/such/folder/out.mid") }, path ("no/such/folder/out.mid") + ": cannot be written" },
-        { { chord, path ("folder.mid") }, path ("folder.mid") + ": cannot be written" },
+        { { chord, path ("folder.mid") }, path ("folder.mid") + ": not a regular file; left as it is" },
+        // Read no further than the limit, whatever size the file reports.
+        { { "/dev/zero", out }, "/dev/zero: larger than 32 MB" },
+        { { chord, out, "--preset", "/dev/zero" }, "/dev/zero: larger than 1 MB" },
     };
 
     for (const auto& [arguments, message] : cases)
@@ -219,6 +224,58 @@ TEST_F (RenderToolTest, RefusesWithOneLineAndWritesNothing)
         EXPECT_EQ (run.output, "trevanta-render: " + message + "\n");
         EXPECT_FALSE (folder.getChildFile ("out.mid").exists()) << arguments.joinIntoString (" ");
     }
+}
+
+TEST_F (RenderToolTest, WritesOnlyRegularFiles)
+{
+    const auto chord = write ("chord.mid", cMajorWithMelody());
+    const auto target = folder.getChildFile ("target.mid");
+    ASSERT_TRUE (target.replaceWithText ("kept"));
+    ASSERT_TRUE (target.createSymbolicLink (folder.getChildFile ("link.mid"), false));
+    ASSERT_EQ (mkfifo (path ("pipe.mid").toRawUTF8(), 0600), 0);
+
+    const auto kindOf = [] (const juce::String& name)
+    {
+        struct stat facts;
+        return lstat (name.toRawUTF8(), &facts) == 0 ? facts.st_mode & S_IFMT : 0;
+    };
+
+    // Run as root, the device would otherwise be replaced for the whole system.
+    for (const auto& output : { path ("pipe.mid"), path ("link.mid"), juce::String ("/dev/null") })
+    {
+        const auto kind = kindOf (output);
+        const auto run = runTool ({ chord, output }, juce::ChildProcess::wantStdErr);
+        EXPECT_EQ (run.exitCode, 1) << output;
+        EXPECT_EQ (run.output, "trevanta-render: " + output + ": not a regular file; left as it is\n");
+        EXPECT_EQ (kindOf (output), kind) << output;
+    }
+    EXPECT_EQ (target.loadFileAsString(), "kept");
+}
+
+TEST_F (RenderToolTest, ALongGapIsSplitSoThatEveryReaderReadsTheFile)
+{
+    // At one microsecond a quarter note and 32767 ticks to it, a note of ten
+    // milliseconds lasts 327,670,000 ticks: more than the 2^28 one delta time
+    // holds. The input itself needs an event between to be readable.
+    auto notes = makeNoteTrack ({ { 0, 327670000.0, 80 } });
+    notes.addEvent (juce::MidiMessage::textMetaEvent (1, "half way"), 163835000.0);
+    notes.sort();
+    const auto input =
+        write ("fast.mid", makeMidiFile (32767, { makeTempoTrack ({ { 0.0, 60.0e6 } }, 4, 4), notes }));
+    const auto output = path ("out.mid");
+
+    ASSERT_EQ (runTool ({ input, output }, juce::ChildProcess::wantStdOut).exitCode, 0);
+
+    juce::ChildProcess midicsv;
+    ASSERT_TRUE (midicsv.start (juce::StringArray { "midicsv", output }));
+    const auto lines = juce::StringArray::fromLines (midicsv.readAllProcessOutput());
+    ASSERT_TRUE (midicsv.waitForProcessToFinish (30000));
+    EXPECT_EQ (midicsv.getExitCode(), 0u) << lines.joinIntoString ("\n");
+
+    // Played back at 48000 Hz, the note-off falls on sample 480, tick 327,670,000.
+    EXPECT_TRUE (lines.contains ("2, 0, Note_on_c, 0, 80, 100")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("2, 268435455, Text_t, \"\"")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("2, 327670000, Note_off_c, 0, 80, 0")) << lines.joinIntoString ("\n");
 }
 
 TEST_F (RenderToolTest, ExplainsItselfOnRequest)

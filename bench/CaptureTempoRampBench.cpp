@@ -1,0 +1,89 @@
+#include "capture/CaptureRecorder.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+// An hour's capture of one held note while the host ramps the tempo from 120
+// to 180 bpm, in 64-sample blocks at 48000 Hz, with an export from another
+// thread near the end. Prints the longest recordCaptureBlock call (the block
+// itself lasts 1.33 ms), how long the export took and the file's size.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 64;
+constexpr juce::int64 blocks = (juce::int64) (3600.0 * sampleRate) / blockSize;
+
+class RampingPlayHead final : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setTimeSignature (TimeSignature { 4, 4 });
+        return info;
+    }
+
+    double bpm = 120.0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+} // namespace
+
+int main()
+{
+    CaptureRecorder recorder;
+    RampingPlayHead playHead;
+    juce::MidiBuffer noteOn, noteOff, empty;
+    noteOn.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    noteOff.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+
+    std::atomic<bool> exportDue { false };
+    double exportMilliseconds = 0.0;
+    juce::File exported;
+    std::thread exporter (
+        [&]
+        {
+            while (! exportDue.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            const auto start = Clock::now();
+            exported = recorder.exportCaptureToMidiFile (nullptr);
+            exportMilliseconds = millisecondsSince (start);
+        });
+
+    recorder.startCapture();
+    double longest = 0.0;
+    juce::int64 longestBlock = 0;
+    for (juce::int64 block = 0; block < blocks; ++block)
+    {
+        playHead.bpm = 120.0 + 60.0 * (double) block / (double) blocks;
+        const auto& midi = block == 0 ? noteOn : (block == blocks - 1 ? noteOff : empty);
+        if (block == blocks - blocks / 60)
+            exportDue.store (true);
+
+        const auto start = Clock::now();
+        recorder.recordCaptureBlock (midi, block * blockSize, blockSize, sampleRate, &playHead);
+        if (const auto taken = millisecondsSince (start); taken > longest)
+        {
+            longest = taken;
+            longestBlock = block;
+        }
+    }
+    exporter.join();
+
+    std::printf ("%lld blocks of %d samples: longest recordCaptureBlock %.3f ms (block %lld), the block lasts %.3f ms\n",
+                 (long long) blocks, blockSize, longest, (long long) longestBlock, 1000.0 * blockSize / sampleRate);
+    std::printf ("export during recording: %.1f ms, %lld bytes\n", exportMilliseconds,
+                 (long long) exported.getSize());
+    recorder.resetCapture();
+    return 0;
+}

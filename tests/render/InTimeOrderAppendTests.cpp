@@ -1,0 +1,40 @@
+#include "targets/render/InTimeOrderAppend.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<std::pair<int, juce::String>> contents (const juce::MidiBuffer& buffer)
+{
+    std::vector<std::pair<int, juce::String>> result;
+    for (const auto event : buffer)
+        result.emplace_back (event.samplePosition, juce::String::toHexString (event.data, event.numBytes));
+    return result;
+}
+} // namespace
+
+TEST (InTimeOrderAppend, GivesTheBufferAddEventGives)
+{
+    const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01 };
+    const std::vector<std::pair<juce::MidiMessage, int>> events {
+        { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 },
+        { juce::MidiMessage::noteOn (2, 64, (juce::uint8) 90), 0 },
+        { juce::MidiMessage::programChange (3, 5), 0 },
+        { juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 17 },
+        { juce::MidiMessage::noteOff (1, 60), 17 },
+        { juce::MidiMessage::pitchWheel (16, 9000), 511 },
+    };
+
+    juce::MidiBuffer added, appended;
+    for (const auto& [message, sample] : events)
+    {
+        EXPECT_TRUE (added.addEvent (message, sample));
+        EXPECT_TRUE (appendInTimeOrder (appended, message, sample));
+    }
+
+    EXPECT_EQ (contents (appended), contents (added));
+    EXPECT_EQ (appended.getNumEvents(), (int) events.size());
+    EXPECT_EQ (appended.getLastEventTime(), 511);
+}
