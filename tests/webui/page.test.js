@@ -18,6 +18,13 @@ const zoom = page => page.evaluate(() => {
   const container = $('app-scale-container');
   return Math.round(container.getBoundingClientRect().width / container.offsetWidth * 1e4) / 1e4;
 });
+// The theme the switch states and shows: its pressed state and the one icon drawn.
+const themeSwitch = page => page.evaluate(() => {
+  const toggle = $('btn-theme-toggle');
+  const shown = Array.from(toggle.querySelectorAll('svg')).filter(icon => icon.getClientRects().length > 0).map(icon => icon.classList[0]);
+  const states = { 'true,icon-sun': 'light', 'false,icon-moon': 'dark' };
+  return states[[toggle.getAttribute('aria-pressed'), shown.join(' ')].join(',')] || 'mixed: ' + toggle.getAttribute('aria-pressed') + ' ' + shown;
+});
 const activeSize = page => page.evaluate(() => Array.from(document.querySelectorAll('.win-size-option.active')).map(b => b.textContent));
 
 describe('bridge client and start-up', () => {
@@ -143,18 +150,18 @@ describe('UI state, theme and scaling', () => {
     await clearSent(page);
     await page.click('#btn-theme-toggle');
     assert.equal(await page.evaluate(() => document.body.classList.contains('light-theme')), true);
-    assert.equal(await text(page, '#btn-theme-toggle'), '☀️');
+    assert.equal(await themeSwitch(page), 'light');
     assert.equal(await page.evaluate(() => themeColors.accentBlue), '#0ea5e9');
     assert.equal(await page.locator('#logo-light').isVisible(), true);
     assert.equal(await page.locator('#logo-dark').isVisible(), false);
     await page.click('#btn-theme-toggle');
-    assert.equal(await text(page, '#btn-theme-toggle'), '🌙');
+    assert.equal(await themeSwitch(page), 'dark');
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).getPropertyValue('--bg-start').trim()), '#12141c');
     assert.equal(await page.evaluate(() => themeColors.accentBlue), '#7dd3fc');
     await settle(page);
     assert.deepEqual(await invokes(page), [{ name: 'saveTheme', params: [true] }, { name: 'saveTheme', params: [false] }]);
     await emit(page, 'uiStateChanged', { themeIsLight: true, keyboardVisible: true, windowSizePercent: 100 });
-    assert.equal(await text(page, '#btn-theme-toggle'), '☀️');
+    assert.equal(await themeSwitch(page), 'light');
     assert.equal(await page.evaluate(() => getComputedStyle($('app-scale-container')).color), 'rgb(30, 41, 59)');
   });
 
@@ -205,12 +212,14 @@ describe('theme palette', () => {
     '--bg-start': ['#12141c', '#f8fafc'], '--bg-end': ['#101218', '#f1f5f9'],
     '--card-bg-start': ['#20222a', '#ffffff'], '--card-bg-end': ['#181a20', '#f8fafc'],
     '--shadow-dark': ['rgba(0, 0, 0, 0.65)', 'rgba(148, 163, 184, 0.35)'], '--shadow-light': ['rgba(255, 255, 255, 0.05)', '#ffffff'],
-    '--text-main': ['#e2e8f0', '#1e293b'], '--text-lbl': ['#94a3b8', '#64748b'],
+    '--text-main': ['#e2e8f0', '#1e293b'], '--text-lbl': ['#94a3b8', '#5f6f86'],
     '--border-color': ['rgba(255, 255, 255, 0.1)', 'rgba(0, 0, 0, 0.08)'], '--accent-purple': ['#8b2be2', '#8b2be2'],
     '--accent-orange': ['#ff963c', '#ff803c'], '--accent-blue': ['#7dd3fc', '#0ea5e9'], '--vivid-blue': ['#096aff', '#096aff'],
     '--knob-bg': ['#1c1e24', '#fafbfc'], '--btn-bg': ['#22242c', '#ffffff'], '--kbd-card-bg': ['#1c1e26', '#f8fafc'],
     '--knob-glow-color': ['#00d2ff', '#0ea5e9'], '--knob-glow-dim': ['rgba(0, 210, 255, 0.4)', 'rgba(14, 165, 233, 0.3)'],
     '--color-scheme': ['dark', 'light'], '--body-bg': ['#07080a', '#cbd5e1'],
+    '--purple-text': ['#b57cf2', '#8b2be2'], '--blue-text': ['#5b9bff', '#0a5ce0'], '--sky-text': ['#7dd3fc', '#075985'],
+    '--red-text': ['#f07070', '#c53030'],
     '--knob-outset': ['2.5px 2.5px 6px rgba(0, 0, 0, 0.65), -2.5px -2.5px 6px rgba(255, 255, 255, 0.05)',
       '2.5px 2.5px 6px rgba(166, 178, 196, 0.45), -2.5px -2.5px 6px rgba(255, 255, 255, 0.85)'],
     '--sth-shadow': ['2px 2px 5px rgba(200, 200, 200, 0.35), 3px 3px 6px rgba(0, 0, 0, 0.55), -1px -1px 3px rgba(255, 255, 255, 0.12)',
