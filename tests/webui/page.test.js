@@ -121,17 +121,17 @@ describe('UI state, theme and scaling', () => {
   before(async () => { page = await openPage(browser.context, { viewport: { width: 1400, height: 1000 } }); });
   after(async () => { await page.close(); });
 
-  it('applies the window size with its nearest stop', async () => {
+  it('marks the nearest stop of the stored size and fits the page to the window whatever size is stored', async () => {
     const cases = [
-      [{ windowSizePercent: 120, keyboardVisible: true }, 1.2, ['100%']],
-      [{ windowSizePercent: 0, keyboardVisible: true }, 1, ['100%']],
-      [{ keyboardVisible: true }, 1, ['100%']],
-      [{ windowSizePercent: 175, keyboardVisible: true }, 1.75, ['150%']],
-      [{ windowSizePercent: 150, keyboardVisible: true }, 1.5, ['150%']]
+      [{ windowSizePercent: 120, keyboardVisible: true }, ['100%']],
+      [{ windowSizePercent: 0, keyboardVisible: true }, ['100%']],
+      [{ keyboardVisible: true }, ['100%']],
+      [{ windowSizePercent: 175, keyboardVisible: true }, ['150%']],
+      [{ windowSizePercent: 150, keyboardVisible: true }, ['150%']]
     ];
-    for (const [state, factor, marked] of cases) {
+    for (const [state, marked] of cases) {
       await emit(page, 'uiStateChanged', state);
-      assert.equal(await zoom(page), factor, JSON.stringify(state));
+      assert.ok(Math.abs(await zoom(page) - 1000 / 664) < 1e-3, JSON.stringify(state));
       assert.deepEqual(await activeSize(page), marked, JSON.stringify(state));
     }
     const nearest = await page.evaluate(() => [87.5, 125, 175, 60, 300].map(getNearestWindowSizePercent));
@@ -165,18 +165,28 @@ describe('UI state, theme and scaling', () => {
     assert.equal(await page.evaluate(() => getComputedStyle($('app-scale-container')).color), 'rgb(30, 41, 59)');
   });
 
-  it('follows the window between 75 % and 200 %', async () => {
+  it('shows the whole page, centred, in windows of any shape up to 200 %, and marks the size shown', async () => {
     await emit(page, 'uiStateChanged', { keyboardVisible: true, windowSizePercent: 100 });
+    // Window, factor, the stop marked in About.
     const cases = [
-      [{ width: 1380, height: 996 }, 1.5],
-      [{ width: 600, height: 400 }, 0.75],
-      [{ width: 2400, height: 1600 }, 2],
-      [{ width: 1380, height: 800 }, 800 / 664]
+      [{ width: 1380, height: 996 }, 1.5, '150%'],
+      [{ width: 600, height: 400 }, 400 / 664, '75%'],
+      [{ width: 2400, height: 1600 }, 2, '200%'],
+      [{ width: 1380, height: 800 }, 800 / 664, '100%'],
+      [{ width: 1200, height: 700 }, 700 / 664, '100%'],
+      [{ width: 1000, height: 760 }, 1000 / 920, '100%'],
+      [{ width: 700, height: 500 }, 500 / 664, '75%']
     ];
-    for (const [viewport, factor] of cases) {
+    for (const [viewport, factor, marked] of cases) {
+      const what = `${viewport.width}x${viewport.height}`;
       await page.setViewportSize(viewport);
       await settle(page);
-      assert.ok(Math.abs(await zoom(page) - factor) < 1e-3, `${viewport.width}x${viewport.height}: ${await zoom(page)}`);
+      assert.ok(Math.abs(await zoom(page) - factor) < 1e-3, `${what}: ${await zoom(page)}`);
+      const b = await box(page, '#app-scale-container');
+      const spare = [b.x, viewport.width - b.x - b.width, b.y, viewport.height - b.y - b.height];
+      assert.ok(spare.every(s => s >= 0), `${what}: page inside the window, ${spare}`);
+      assert.ok(Math.abs(spare[0] - spare[1]) <= 1 && Math.abs(spare[2] - spare[3]) <= 1, `${what}: page centred, ${spare}`);
+      assert.deepEqual(await activeSize(page), [marked], what);
     }
     await page.setViewportSize({ width: 1400, height: 1000 });
   });
@@ -279,6 +289,18 @@ describe('Options button and resize corner', () => {
     }
   });
 
+  it('keeps the corner clear of the help button at every stop', async () => {
+    for (const [width, height] of [[690, 498], [920, 664], [1840, 1328]]) {
+      const page = await openPage(browser.context, { viewport: { width, height } });
+      const b = await box(page, '#btn-help-toggle');
+      // The middle and the lower right edge of the round button.
+      const points = [[0.5, 0.5], [0.83, 0.83], [0.95, 0.5], [0.5, 0.95]].map(([fx, fy]) => [b.x + b.width * fx, b.y + b.height * fy]);
+      const hit = await page.evaluate(pts => pts.map(([x, y]) => document.elementFromPoint(x, y).closest('button')?.id), points);
+      assert.deepEqual(hit, points.map(() => 'btn-help-toggle'), `${width}x${height}`);
+      await page.close();
+    }
+  });
+
   it('opens the device settings, or the About panel when they are refused', async () => {
     for (const shown of [true, false]) {
       const page = await openPage(browser.context, { isStandalone: true, answers: { showAudioMidiSettings: shown } });
@@ -293,7 +315,7 @@ describe('Options button and resize corner', () => {
   });
 
   it('asks once for the dragged size when the corner is released', async () => {
-    const page = await openPage(browser.context, { viewport: { width: 1400, height: 1000 } });
+    const page = await openPage(browser.context, { viewport: { width: 920, height: 664 } });
     const corner = await box(page, '#window-resizer');
     const cases = [
       { move: [2, 1], sent: [] },
@@ -304,8 +326,8 @@ describe('Options button and resize corner', () => {
     ];
     for (const c of cases) {
       await clearSent(page);
-      const x = corner.x + 16;
-      const y = corner.y + 16;
+      const x = corner.x + corner.width / 2;
+      const y = corner.y + corner.height / 2;
       await page.mouse.move(x, y);
       await page.mouse.down();
       await page.mouse.move(x + c.move[0] / 2, y + c.move[1] / 2);
