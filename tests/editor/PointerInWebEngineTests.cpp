@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (PointerInWebEngineTest, TheResizeCornerAsksForTheSizeItWasDraggedTo)
 {
-    const auto corner = Box { 920.0 - 32.0, 664.0 - 32.0, 32.0, 32.0 };
-    ASSERT_TRUE (drag (corner, { 0.5, 0.5 }, { 0.5 + 230.0 / 32.0, 0.5 + 166.0 / 32.0 }));
+    const auto corner = Box { 920.0 - 20.0, 664.0 - 20.0, 20.0, 20.0 };
+    ASSERT_TRUE (drag (corner, { 0.5, 0.5 }, { 0.5 + 230.0 / 20.0, 0.5 + 166.0 / 20.0 }));
 
     // The larger of 230 / 900 and 166 / 644.
     const int percent = juce::roundToInt ((1.0 + 166.0 / 644.0) * 100.0);
