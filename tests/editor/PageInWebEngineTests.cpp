@@ -165,7 +165,7 @@ TEST_F (EditorWindowTest, TheStandaloneTakesItsStoredSizeOnceItsWindowIsBuilt)
     window.clearContentComponent();
 }
 
-TEST_F (EditorWindowTest, ThePageIsReadAsUtf8AndItsSymbolsRender)
+TEST_F (EditorWindowTest, ThePageIsReadAsUtf8AndItsIconsNeedNoFont)
 {
     openEditor();
     auto& view = editor->getWebView();
@@ -176,23 +176,17 @@ TEST_F (EditorWindowTest, ThePageIsReadAsUtf8AndItsSymbolsRender)
     EXPECT_EQ (text ("document.contentType"), "text/html");
     EXPECT_EQ (text ("document.characterSet"), "UTF-8");
     // Compared as code points: the answer's own way back is not what is tested.
-    EXPECT_EQ (text ("Array.from($('btn-kbd-toggle').textContent, c => c.codePointAt(0)).join()"), "127929");
-    EXPECT_EQ (text ("Array.from($('btn-theme-toggle').textContent, c => c.codePointAt(0)).join()"), "127769");
+    EXPECT_EQ (
+        text ("startWalkthrough(); Array.from($('btn-walk-next').textContent.slice(-1), c => c.codePointAt(0)).join()"),
+        "8250");
+    EXPECT_EQ (text ("$('btn-walk-close').click(); 'closed'"), "closed");
 
-    // Drawn, each is one coloured glyph; misread, it would be a few black letters.
-    const auto colouredPixels = evaluateInPage (view, R"((() => {
-        const canvas = document.createElement('canvas');
-        canvas.width = canvas.height = 48;
-        const g = canvas.getContext('2d');
-        g.font = '32px sans-serif';
-        g.fillText($('btn-kbd-toggle').textContent, 4, 38);
-        const d = g.getImageData(0, 0, 48, 48).data;
-        let coloured = 0;
-        for (let i = 0; i < d.length; i += 4)
-            if (d[i + 3] > 0 && Math.max(d[i], d[i + 1], d[i + 2]) - Math.min(d[i], d[i + 1], d[i + 2]) > 40) coloured++;
-        return coloured;
-    })())");
-    EXPECT_GT ((int) colouredPixels.value_or (0), 50);
+    // The icons are drawn shapes, not glyphs of a font the system may lack.
+    EXPECT_EQ (text (R"(['btn-kbd-toggle', 'btn-theme-toggle', 'btn-scroll-in-left'].map(id => {
+        const icon = Array.from($(id).querySelectorAll('svg')).find(svg => svg.getBoundingClientRect().width > 0);
+        return $(id).textContent.trim() === '' && icon !== undefined && icon.getBoundingClientRect().height >= 8;
+    }).join())"),
+               "true,true,true");
 }
 
 TEST_F (EditorWindowTest, APageOpensOntoTheCaptureAndTheKeysThatExist)

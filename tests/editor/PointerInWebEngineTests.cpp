@@ -287,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (PointerInWebEngineTest, TheResizeCornerAsksForTheSizeItWasDraggedTo)
 {
-    const auto corner = Box { 920.0 - 32.0, 664.0 - 32.0, 32.0, 32.0 };
-    ASSERT_TRUE (drag (corner, { 0.5, 0.5 }, { 0.5 + 230.0 / 32.0, 0.5 + 166.0 / 32.0 }));
+    const auto corner = Box { 920.0 - 20.0, 664.0 - 20.0, 20.0, 20.0 };
+    ASSERT_TRUE (drag (corner, { 0.5, 0.5 }, { 0.5 + 230.0 / 20.0, 0.5 + 166.0 / 20.0 }));
 
     // The larger of 230 / 900 and 166 / 644.
     const int percent = juce::roundToInt ((1.0 + 166.0 / 644.0) * 100.0);
@@ -296,4 +296,43 @@ TEST_F (PointerInWebEngineTest, TheResizeCornerAsksForTheSizeItWasDraggedTo)
     EXPECT_TRUE (runMessagesUntil ([&] { return editor->getWidth() == expected.getWidth(); }, 5000))
         << editor->getWidth();
     EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), percent);
+}
+
+// Real X key events: a control changed by its keys, a dialog opened and closed again, and
+// a round of Tab that never reaches a closed panel.
+TEST_F (PointerInWebEngineTest, KeysAloneChangeControlsAndNeverReachAClosedPanel)
+{
+    ASSERT_TRUE (showAtSize (920, 664));
+    const auto& parameters = processor->getParameterSet();
+
+    setAndShow (parameters.inputSplit, 60);
+    ASSERT_TRUE (click (boxes["#sl-insplit"], 60.0 / 127.0, 0.5));
+    ASSERT_TRUE (waitUntilTrueInPage (view(), "document.activeElement.id === 'sl-insplit'"));
+    ASSERT_TRUE (xdotool ({ "key", "--delay", "50", "Right", "Right", "Page_Up" }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return parameters.inputSplit->get() == 75; }, 5000))
+        << parameters.inputSplit->get();
+
+    ASSERT_TRUE (xdotool ({ "key", "--delay", "50", "Tab", "space" }));
+    EXPECT_TRUE (runMessagesUntil ([&] { return parameters.invertInputSplit->get(); }, 5000));
+
+    ASSERT_TRUE (evaluateInPage (view(), "$('title-main').focus(); true").has_value());
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    EXPECT_TRUE (waitUntilTrueInPage (view(), "$('overlay-about').contains(document.activeElement)"));
+    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+    EXPECT_TRUE (waitUntilTrueInPage (
+        view(), "!$('overlay-about').classList.contains('visible') && document.activeElement.id === 'title-main'"));
+
+    ASSERT_TRUE (evaluateInPage (view(), "window.tabStops = []; document.addEventListener('focusin', e => "
+                                         "tabStops.push(e.target.closest('.overlay, #midi-ctx-menu, #walk-popup') "
+                                         "? 'panel' : e.target.id || e.target.getAttribute('aria-label'))); true")
+                     .has_value());
+    juce::StringArray tabs { "key", "--delay", "30" };
+    for (int i = 0; i < 40; ++i)
+        tabs.add ("Tab");
+    ASSERT_TRUE (xdotool (tabs));
+    EXPECT_TRUE (waitUntilTrueInPage (view(), "tabStops.length >= 30"));
+    const auto stops = evaluateInPage (view(), "tabStops.join()").value_or ("").toString();
+    EXPECT_FALSE (stops.contains ("panel")) << stops;
+    for (const auto* control : { "knob-buf", "Style", "thumb-limithigh", "btn-presets", "btn-help-toggle" })
+        EXPECT_TRUE (stops.contains (control)) << control << " in " << stops;
 }

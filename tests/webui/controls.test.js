@@ -295,6 +295,33 @@ describe('toggles, drop-downs and the panic button', () => {
     assert.equal(await page.evaluate(() => $('sel-quantizescale').options[4].value), '4');
   });
 
+  it('shows every choice whole in its list and, told apart from the others, in its field', async () => {
+    const fresh = await openPage(browser.context);
+    const found = await fresh.evaluate(() => {
+      const faults = [];
+      for (const select of document.querySelectorAll('select')) {
+        const wrap = select.parentElement;
+        const field = wrap.querySelector('.custom-select-trigger');
+        const shown = [];
+        for (let i = 0; i < select.options.length; i++) {
+          select.selectedIndex = i;
+          refreshCustomSelect(select);
+          shown.push(field.textContent);
+          if (field.scrollWidth > field.clientWidth) faults.push(`${select.id} field: ${field.textContent}`);
+        }
+        if (new Set(shown).size !== shown.length) faults.push(`${select.id} fields alike: ${shown}`);
+        wrap.classList.add('open');
+        for (const entry of wrap.querySelectorAll('.custom-select-option')) {
+          if (entry.scrollWidth > entry.clientWidth) faults.push(`${select.id} list: ${entry.textContent}`);
+        }
+        wrap.classList.remove('open');
+      }
+      return faults;
+    });
+    assert.deepEqual(found, []);
+    await fresh.close();
+  });
+
   it('calls panic on every press', async () => {
     await clearSent(page);
     await page.click('#btn-panic');
@@ -443,6 +470,18 @@ describe('capture footer', () => {
       await emit(page, 'midiCaptureChanged', c.payload);
       assert.deepEqual(await footer(), c.shown, JSON.stringify(c.payload));
     }
+  });
+
+  it('leaves the help line its room beside the capture limit message, which it shows whole', async () => {
+    await emit(page, 'midiCaptureChanged', { state: 3, eventCount: 40000, lengthSeconds: 12.5, full: true });
+    await page.evaluate(() => showHelpMessage('Hover over controls to learn how they work.'));
+    const sizes = await page.evaluate(() => {
+      const status = $('lbl-capture-status');
+      return { help: $('help-text-display').getBoundingClientRect().width, cut: status.scrollHeight > status.clientHeight || status.scrollWidth > status.clientWidth };
+    });
+    assert.ok(sizes.help >= 250, `help line ${sizes.help} px wide`);
+    assert.equal(sizes.cut, false);
+    await emit(page, 'midiCaptureChanged', { state: 0 });
   });
 
   it('ignores malformed capture events', async () => {

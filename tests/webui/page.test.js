@@ -18,6 +18,13 @@ const zoom = page => page.evaluate(() => {
   const container = $('app-scale-container');
   return Math.round(container.getBoundingClientRect().width / container.offsetWidth * 1e4) / 1e4;
 });
+// The theme the switch states and shows: its pressed state and the one icon drawn.
+const themeSwitch = page => page.evaluate(() => {
+  const toggle = $('btn-theme-toggle');
+  const shown = Array.from(toggle.querySelectorAll('svg')).filter(icon => icon.getClientRects().length > 0).map(icon => icon.classList[0]);
+  const states = { 'true,icon-sun': 'light', 'false,icon-moon': 'dark' };
+  return states[[toggle.getAttribute('aria-pressed'), shown.join(' ')].join(',')] || 'mixed: ' + toggle.getAttribute('aria-pressed') + ' ' + shown;
+});
 const activeSize = page => page.evaluate(() => Array.from(document.querySelectorAll('.win-size-option.active')).map(b => b.textContent));
 
 describe('bridge client and start-up', () => {
@@ -114,17 +121,17 @@ describe('UI state, theme and scaling', () => {
   before(async () => { page = await openPage(browser.context, { viewport: { width: 1400, height: 1000 } }); });
   after(async () => { await page.close(); });
 
-  it('applies the window size with its nearest stop', async () => {
+  it('marks the nearest stop of the stored size and fits the page to the window whatever size is stored', async () => {
     const cases = [
-      [{ windowSizePercent: 120, keyboardVisible: true }, 1.2, ['100%']],
-      [{ windowSizePercent: 0, keyboardVisible: true }, 1, ['100%']],
-      [{ keyboardVisible: true }, 1, ['100%']],
-      [{ windowSizePercent: 175, keyboardVisible: true }, 1.75, ['150%']],
-      [{ windowSizePercent: 150, keyboardVisible: true }, 1.5, ['150%']]
+      [{ windowSizePercent: 120, keyboardVisible: true }, ['100%']],
+      [{ windowSizePercent: 0, keyboardVisible: true }, ['100%']],
+      [{ keyboardVisible: true }, ['100%']],
+      [{ windowSizePercent: 175, keyboardVisible: true }, ['150%']],
+      [{ windowSizePercent: 150, keyboardVisible: true }, ['150%']]
     ];
-    for (const [state, factor, marked] of cases) {
+    for (const [state, marked] of cases) {
       await emit(page, 'uiStateChanged', state);
-      assert.equal(await zoom(page), factor, JSON.stringify(state));
+      assert.ok(Math.abs(await zoom(page) - 1000 / 664) < 1e-3, JSON.stringify(state));
       assert.deepEqual(await activeSize(page), marked, JSON.stringify(state));
     }
     const nearest = await page.evaluate(() => [87.5, 125, 175, 60, 300].map(getNearestWindowSizePercent));
@@ -143,33 +150,43 @@ describe('UI state, theme and scaling', () => {
     await clearSent(page);
     await page.click('#btn-theme-toggle');
     assert.equal(await page.evaluate(() => document.body.classList.contains('light-theme')), true);
-    assert.equal(await text(page, '#btn-theme-toggle'), '☀️');
+    assert.equal(await themeSwitch(page), 'light');
     assert.equal(await page.evaluate(() => themeColors.accentBlue), '#0ea5e9');
     assert.equal(await page.locator('#logo-light').isVisible(), true);
     assert.equal(await page.locator('#logo-dark').isVisible(), false);
     await page.click('#btn-theme-toggle');
-    assert.equal(await text(page, '#btn-theme-toggle'), '🌙');
+    assert.equal(await themeSwitch(page), 'dark');
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).getPropertyValue('--bg-start').trim()), '#12141c');
     assert.equal(await page.evaluate(() => themeColors.accentBlue), '#7dd3fc');
     await settle(page);
     assert.deepEqual(await invokes(page), [{ name: 'saveTheme', params: [true] }, { name: 'saveTheme', params: [false] }]);
     await emit(page, 'uiStateChanged', { themeIsLight: true, keyboardVisible: true, windowSizePercent: 100 });
-    assert.equal(await text(page, '#btn-theme-toggle'), '☀️');
+    assert.equal(await themeSwitch(page), 'light');
     assert.equal(await page.evaluate(() => getComputedStyle($('app-scale-container')).color), 'rgb(30, 41, 59)');
   });
 
-  it('follows the window between 75 % and 200 %', async () => {
+  it('shows the whole page, centred, in windows of any shape up to 200 %, and marks the size shown', async () => {
     await emit(page, 'uiStateChanged', { keyboardVisible: true, windowSizePercent: 100 });
+    // Window, factor, the stop marked in About.
     const cases = [
-      [{ width: 1380, height: 996 }, 1.5],
-      [{ width: 600, height: 400 }, 0.75],
-      [{ width: 2400, height: 1600 }, 2],
-      [{ width: 1380, height: 800 }, 800 / 664]
+      [{ width: 1380, height: 996 }, 1.5, '150%'],
+      [{ width: 600, height: 400 }, 400 / 664, '75%'],
+      [{ width: 2400, height: 1600 }, 2, '200%'],
+      [{ width: 1380, height: 800 }, 800 / 664, '100%'],
+      [{ width: 1200, height: 700 }, 700 / 664, '100%'],
+      [{ width: 1000, height: 760 }, 1000 / 920, '100%'],
+      [{ width: 700, height: 500 }, 500 / 664, '75%']
     ];
-    for (const [viewport, factor] of cases) {
+    for (const [viewport, factor, marked] of cases) {
+      const what = `${viewport.width}x${viewport.height}`;
       await page.setViewportSize(viewport);
       await settle(page);
-      assert.ok(Math.abs(await zoom(page) - factor) < 1e-3, `${viewport.width}x${viewport.height}: ${await zoom(page)}`);
+      assert.ok(Math.abs(await zoom(page) - factor) < 1e-3, `${what}: ${await zoom(page)}`);
+      const b = await box(page, '#app-scale-container');
+      const spare = [b.x, viewport.width - b.x - b.width, b.y, viewport.height - b.y - b.height];
+      assert.ok(spare.every(s => s >= 0), `${what}: page inside the window, ${spare}`);
+      assert.ok(Math.abs(spare[0] - spare[1]) <= 1 && Math.abs(spare[2] - spare[3]) <= 1, `${what}: page centred, ${spare}`);
+      assert.deepEqual(await activeSize(page), [marked], what);
     }
     await page.setViewportSize({ width: 1400, height: 1000 });
   });
@@ -205,12 +222,14 @@ describe('theme palette', () => {
     '--bg-start': ['#12141c', '#f8fafc'], '--bg-end': ['#101218', '#f1f5f9'],
     '--card-bg-start': ['#20222a', '#ffffff'], '--card-bg-end': ['#181a20', '#f8fafc'],
     '--shadow-dark': ['rgba(0, 0, 0, 0.65)', 'rgba(148, 163, 184, 0.35)'], '--shadow-light': ['rgba(255, 255, 255, 0.05)', '#ffffff'],
-    '--text-main': ['#e2e8f0', '#1e293b'], '--text-lbl': ['#94a3b8', '#64748b'],
+    '--text-main': ['#e2e8f0', '#1e293b'], '--text-lbl': ['#94a3b8', '#5f6f86'],
     '--border-color': ['rgba(255, 255, 255, 0.1)', 'rgba(0, 0, 0, 0.08)'], '--accent-purple': ['#8b2be2', '#8b2be2'],
     '--accent-orange': ['#ff963c', '#ff803c'], '--accent-blue': ['#7dd3fc', '#0ea5e9'], '--vivid-blue': ['#096aff', '#096aff'],
     '--knob-bg': ['#1c1e24', '#fafbfc'], '--btn-bg': ['#22242c', '#ffffff'], '--kbd-card-bg': ['#1c1e26', '#f8fafc'],
     '--knob-glow-color': ['#00d2ff', '#0ea5e9'], '--knob-glow-dim': ['rgba(0, 210, 255, 0.4)', 'rgba(14, 165, 233, 0.3)'],
     '--color-scheme': ['dark', 'light'], '--body-bg': ['#07080a', '#cbd5e1'],
+    '--purple-text': ['#b57cf2', '#8b2be2'], '--blue-text': ['#5b9bff', '#0a5ce0'], '--sky-text': ['#7dd3fc', '#075985'],
+    '--red-text': ['#f07070', '#c53030'],
     '--knob-outset': ['2.5px 2.5px 6px rgba(0, 0, 0, 0.65), -2.5px -2.5px 6px rgba(255, 255, 255, 0.05)',
       '2.5px 2.5px 6px rgba(166, 178, 196, 0.45), -2.5px -2.5px 6px rgba(255, 255, 255, 0.85)'],
     '--sth-shadow': ['2px 2px 5px rgba(200, 200, 200, 0.35), 3px 3px 6px rgba(0, 0, 0, 0.55), -1px -1px 3px rgba(255, 255, 255, 0.12)',
@@ -270,6 +289,18 @@ describe('Options button and resize corner', () => {
     }
   });
 
+  it('keeps the corner clear of the help button at every stop', async () => {
+    for (const [width, height] of [[690, 498], [920, 664], [1840, 1328]]) {
+      const page = await openPage(browser.context, { viewport: { width, height } });
+      const b = await box(page, '#btn-help-toggle');
+      // The middle and the lower right edge of the round button.
+      const points = [[0.5, 0.5], [0.83, 0.83], [0.95, 0.5], [0.5, 0.95]].map(([fx, fy]) => [b.x + b.width * fx, b.y + b.height * fy]);
+      const hit = await page.evaluate(pts => pts.map(([x, y]) => document.elementFromPoint(x, y).closest('button')?.id), points);
+      assert.deepEqual(hit, points.map(() => 'btn-help-toggle'), `${width}x${height}`);
+      await page.close();
+    }
+  });
+
   it('opens the device settings, or the About panel when they are refused', async () => {
     for (const shown of [true, false]) {
       const page = await openPage(browser.context, { isStandalone: true, answers: { showAudioMidiSettings: shown } });
@@ -284,7 +315,7 @@ describe('Options button and resize corner', () => {
   });
 
   it('asks once for the dragged size when the corner is released', async () => {
-    const page = await openPage(browser.context, { viewport: { width: 1400, height: 1000 } });
+    const page = await openPage(browser.context, { viewport: { width: 920, height: 664 } });
     const corner = await box(page, '#window-resizer');
     const cases = [
       { move: [2, 1], sent: [] },
@@ -295,8 +326,8 @@ describe('Options button and resize corner', () => {
     ];
     for (const c of cases) {
       await clearSent(page);
-      const x = corner.x + 16;
-      const y = corner.y + 16;
+      const x = corner.x + corner.width / 2;
+      const y = corner.y + corner.height / 2;
       await page.mouse.move(x, y);
       await page.mouse.down();
       await page.mouse.move(x + c.move[0] / 2, y + c.move[1] / 2);

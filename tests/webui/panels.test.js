@@ -300,16 +300,26 @@ describe('MIDI-learn menu', () => {
     assert.equal(await menuVisible(), false);
   });
 
-  it('opens with its corner under the pointer at 150 %', async () => {
-    const zoomed = await openPage(browser.context, { viewport: { width: 1380, height: 996 }, uiState: { windowSizePercent: 150 } });
+  it('opens with its corner under the pointer at 150 %, moved inside the window where it would stick out', async () => {
+    const zoomed = await openPage(browser.context, { viewport: { width: 1380, height: 996 }, uiState: { windowSizePercent: 150 },
+      learn: { highnote: 100 } });
     assert.equal(await zoomed.evaluate(() => currentScaleFactor), 1.5);
-    const b = await box(zoomed, '#knob-maxhigh');
-    const x = b.x + b.width / 2;
-    const y = b.y + b.height / 2;
-    await zoomed.mouse.click(x, y, { button: 'right' });
-    await settle(zoomed);
-    const menu = await box(zoomed, '#midi-ctx-menu');
-    assert.ok(Math.abs(menu.x - x) <= 2 && Math.abs(menu.y - y) <= 2, `menu at ${menu.x},${menu.y}, pointer at ${x},${y}`);
+    const page = await box(zoomed, '#app-scale-container');
+    // A control with room to its right and below, then controls near the right edge (one
+    // with the wider text of an assignment).
+    for (const [selector, fits] of [['#knob-buf', true], ['#knob-maxhigh', false], ['#thumb-limithigh', false],
+      ['.custom-select:has(#sel-quantizescale) .custom-select-trigger', false]]) {
+      await zoomed.mouse.click(5, 5);
+      const b = await box(zoomed, selector);
+      const x = b.x + b.width / 2;
+      const y = b.y + b.height / 2;
+      await zoomed.mouse.click(x, y, { button: 'right' });
+      await settle(zoomed);
+      const menu = await box(zoomed, '#midi-ctx-menu');
+      if (fits) assert.ok(Math.abs(menu.x - x) <= 2 && Math.abs(menu.y - y) <= 2, `${selector}: menu at ${menu.x},${menu.y}, pointer at ${x},${y}`);
+      assert.ok(menu.x >= page.x && menu.y >= page.y && menu.x + menu.width <= page.x + page.width + 1
+        && menu.y + menu.height <= page.y + page.height + 1, `${selector}: menu ${JSON.stringify(menu)} inside ${JSON.stringify(page)}`);
+    }
     await zoomed.close();
   });
 });

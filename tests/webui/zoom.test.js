@@ -55,7 +55,7 @@ for (const size of SIZES) {
     after(async () => { await page.close(); });
 
     it('magnifies the whole page from the window corner', async () => {
-      assert.equal(factor, size.percent / 100);
+      near(factor * 1000, Math.min(size.viewport.width / 920, size.viewport.height / 664) * 1000, 'factor x 1000');
       for (const selector of MEASURED) {
         const b = await box(page, selector);
         for (const edge of ['x', 'y', 'width', 'height']) near(b[edge], unscaled[selector][edge] * factor, `${selector} ${edge}`);
