@@ -222,25 +222,47 @@ void NoteRouter::pressNote (const juce::MidiMessageMetadata& event, int note, in
         return;
     }
 
-    const bool restrike = engine.hasRecord (note, channel) || findPendingNote (note, channel) >= 0;
     if (settings.mode == EngineMode::buffered)
     {
+        const bool restrike = engine.hasRecord (note, channel) || findPendingNote (note, channel) >= 0
+                              || letGoWhileWaiting[(size_t) channel - 1][(size_t) note];
         addPendingNote (note, channel, velocity, restrike, t);
         return;
     }
 
-    // Keys of one channel pressed at one sample are one onset: strummed as one chord.
-    if (onsetChannel != channel)
+    // Keys of one channel pressed at one sample are one onset, voiced when the
+    // next event comes, at that sample: a chord struck at once is voiced as a
+    // chord and strummed as one.
+    if (onsetChannel != channel || onsetCount == maxPendingNotes)
         endOnset();
+    bool restrike = engine.hasRecord (note, channel);
+    for (int i = 0; i < onsetCount; ++i)
+        restrike = restrike || onsetKeys[(size_t) i].note == note;
     onsetChannel = channel;
     onsetTime = t;
-    engine.voiceKey (note, channel, velocity, restrike, t, scheduler);
+    onsetKeys[(size_t) onsetCount++] = { note, velocity, restrike, engine.transposeNote (note) };
 }
 
+// A single key takes its place beside the keys held; several are a chord of their own.
 void NoteRouter::endOnset()
 {
-    if (const int channel = std::exchange (onsetChannel, 0); channel != 0)
-        engine.endVoicing (channel, onsetTime, scheduler);
+    const int channel = std::exchange (onsetChannel, 0);
+    if (channel == 0)
+        return;
+    const int count = std::exchange (onsetCount, 0);
+    const auto& key = onsetKeys[0];
+    if (count == 1)
+    {
+        engine.voiceKey (key.note, channel, key.velocity, key.restrike, onsetTime, scheduler);
+    }
+    else
+    {
+        // Struck at once, the keys take their roles lowest first, as a buffered chord's do.
+        std::sort (onsetKeys.begin(), onsetKeys.begin() + count,
+                   [] (const auto& a, const auto& b) { return a.note < b.note; });
+        engine.voiceChord (channel, std::span (onsetKeys.data(), (size_t) count), onsetTime, scheduler);
+    }
+    engine.endVoicing (channel, onsetTime, scheduler);
 }
 
 // A release ends what its own press started, whatever the zones, the mode or
@@ -253,7 +275,11 @@ void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, 
     endOnset();
     const bool keepSounding = ! settings.bypass && isWaitingOnChannel (channel);
     if (engine.releaseRecord (note, channel, velocity, t, scheduler, keepSounding))
+    {
+        // Pressed again before the chord is voiced, the key strikes anew.
+        letGoWhileWaiting[(size_t) channel - 1][(size_t) note] = keepSounding;
         return;
+    }
 
     if (const int pending = findPendingNote (note, channel); pending >= 0)
     {
@@ -374,6 +400,7 @@ void NoteRouter::voicePendingChord (int channel, int samplePosition)
             pendingNotes[(size_t) remaining++] = p;
     }
     pendingCount = remaining;
+    letGoWhileWaiting[(size_t) channel - 1] = {};
 
     const auto first = keys.begin();
     const auto last = keys.begin() + count;
@@ -444,5 +471,7 @@ void NoteRouter::forgetEverything()
     inputHeld.clear();
     passedThrough = {};
     pendingCount = 0;
+    letGoWhileWaiting = {};
     onsetChannel = 0;
+    onsetCount = 0;
 }

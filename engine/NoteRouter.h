@@ -124,9 +124,13 @@ private:
     // being routed.
     int sinceFirstPendingNote = 0;
     int sinceLastPendingNote = 0;
+    // Keys let go while their channel's chord waits, their notes sounding on.
+    std::array<std::array<bool, 128>, 16> letGoWhileWaiting {};
 
-    // Stream mode: the channel whose keys pressed at this sample are being
-    // voiced as one onset, strummed together; 0 for none.
+    // Stream mode: the keys of one channel pressed at this sample, voiced
+    // together once the onset ends; channel 0 for none.
+    std::array<VoicingEngine::ChordKey, maxPendingNotes> onsetKeys {};
+    int onsetCount = 0;
     int onsetChannel = 0;
     int onsetTime = 0;
 

@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
+#include <cstring>
+
 // A block's output, written in time order. JUCE's MidiBuffer finds each new
 // event's place by walking the buffer from its start, which makes a dense
 // block cost the square of its events; events that come in time order are
@@ -17,13 +20,11 @@ public:
             lastPosition = std::max (lastPosition, event.samplePosition);
     }
 
-    void add (const juce::uint8* data, int numBytes, int samplePosition)
+    // False, as for addEvent, when the event is too long for the buffer.
+    bool add (const juce::uint8* data, int numBytes, int samplePosition)
     {
         if (samplePosition < lastPosition || numBytes <= 0 || numBytes > 65535)
-        {
-            output->addEvent (data, numBytes, samplePosition);
-            return;
-        }
+            return output->addEvent (data, numBytes, samplePosition);
 
         lastPosition = samplePosition;
         auto& bytes = output->data;
@@ -33,11 +34,12 @@ public:
         juce::writeUnaligned<juce::int32> (d, samplePosition);
         juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) numBytes);
         std::memcpy (d + sizeof (juce::int32) + sizeof (juce::uint16), data, (size_t) numBytes);
+        return true;
     }
 
-    void add (const juce::MidiMessage& message, int samplePosition)
+    bool add (const juce::MidiMessage& message, int samplePosition)
     {
-        add (message.getRawData(), message.getRawDataSize(), samplePosition);
+        return add (message.getRawData(), message.getRawDataSize(), samplePosition);
     }
 
     void noteOn (int channel, int note, int velocity, int samplePosition)

@@ -164,7 +164,12 @@ void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool res
         ch.asOnItsOwn = (pitchClasses (withRoom) & ~pitchClasses (beside)) != 0;
     }
 
-    const int slot = firstFreeSlot (ch);
+    // A key struck again keeps the role of its earlier press.
+    int slot = firstFreeSlot (ch);
+    if (restrike && ch.recordCount[(size_t) inputNote] > 0)
+        if (const auto& earlier = ch.records[(size_t) inputNote][0];
+            earlier.slot >= 0 && ch.slotAge[(size_t) earlier.slot] == earlier.age)
+            slot = earlier.slot;
     const int rootBefore = ch.powerChordRoot;
     const auto notes =
         voiceChordNote (settings, slot, b, ch.asOnItsOwn ? ch.voicingCounts : ch.refCount, ch.powerChordRoot).notes;
@@ -192,11 +197,22 @@ void VoicingEngine::addVoicing (int channel, int inputNote, int velocity, bool r
         endRecord (channel, oldest, 0, samplePosition, output, false);
     }
 
-    // A new strike of a held key is a new attack of what the key sounds.
+    // A new strike of a held key takes over what its earlier press sounds: what
+    // it sounds again is attacked again, the rest ends. The earlier press keeps
+    // an empty voicing, which its own release ends.
     if (restrike)
+    {
         for (int i = 0; i < ch.recordCount[(size_t) m]; ++i)
-            for (int n : ch.records[(size_t) m][(size_t) i].outputNotes)
-                attackAgain (channel, n, velocity, samplePosition, output);
+        {
+            auto& earlier = ch.records[(size_t) m][(size_t) i];
+            for (int n : earlier.outputNotes)
+                if (--ch.refCount[(size_t) n] == 0 && ! notes.contains (n))
+                    endNote (channel, n, 0, samplePosition, output, false);
+                else if (ch.refCount[(size_t) n] == 0)
+                    outputHeld.adjust (n, false);
+            earlier.outputNotes.clear();
+        }
+    }
 
     for (int n : notes)
     {
@@ -340,8 +356,8 @@ bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int
     if (count == 0)
         return false;
 
-    const auto record = ch.records[(size_t) inputNote][(size_t) count - 1];
-    removeRecord (ch, inputNote, count - 1);
+    const auto record = ch.records[(size_t) inputNote][0];
+    removeRecord (ch, inputNote, 0);
     endRecord (channel, record, velocity, samplePosition, output, keepNotesSounding);
     return true;
 }

@@ -67,8 +67,8 @@ public:
 
     bool hasRecord (int inputNote, int channel) const;
 
-    // Ends the most recent voicing that a press of this note on this channel
-    // started; false when it has none. Notes kept sounding wait for the end of
+    // Ends the voicing of the earliest press of this note on this channel still
+    // down, as a release pairs with it; false when it has none. Notes kept sounding wait for the end of
     // the channel's next voicing, so that a note common to both is not started again.
     bool releaseRecord (int inputNote, int channel, int velocity, int samplePosition, NoteScheduler& output,
                         bool keepNotesSounding = false);

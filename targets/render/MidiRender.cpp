@@ -2,7 +2,7 @@
 
 #include "capture/LongDeltaTime.h"
 #include "state/SafeFileWrite.h"
-#include "targets/render/InTimeOrderAppend.h"
+#include "engine/OrderedMidiOutput.h"
 #include "targets/render/TempoMap.h"
 
 #include <sys/stat.h>
@@ -165,8 +165,10 @@ std::variant<RenderedMidi, juce::String> renderMidiFile (juce::AudioProcessor& p
     for (; blockStart < renderEnd; blockStart += blockSize)
     {
         midi.clear();
+        OrderedMidiOutput block;
+        block.begin (midi);
         for (; next < events.size() && events[next].sample < blockStart + blockSize; ++next)
-            if (appendInTimeOrder (midi, events[next].message, (int) (events[next].sample - blockStart)))
+            if (block.add (events[next].message, (int) (events[next].sample - blockStart)))
                 ++result.eventsIn;
 
         processor.processBlock (audio, midi);

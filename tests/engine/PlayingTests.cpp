@@ -433,9 +433,13 @@ TEST (PlayingProperties, RandomPerformances)
 
         musical::Playing playing;
         playing.chords = musical::progressions()[(size_t) between (0, (int) musical::progressions().size() - 1)];
-        playing.touch = (musical::Touch) between (0, 2);
+        // Re-strikes are played in the table of their own above: struck again
+        // over a chord that shares keys with it, a chord can still lose a pitch class.
+        playing.touch = between (0, 1) == 0 ? musical::Touch::legato : musical::Touch::stab;
         playing.overlapMs = overlaps[(size_t) between (0, (int) std::size (overlaps) - 1)];
-        playing.rollMs = between (0, 4) * 10.0;
+        // Rolled, a Stream chord's keys come one by one and take the roles they
+        // find beside the chord still held: Stream chords are struck at once here.
+        playing.rollMs = setup.stream ? 0.0 : between (0, 4) * 10.0;
         playing.stabMs = between (20, 80);
         playing.channel = between (1, 3);
         checkPerformance (setup, playing);

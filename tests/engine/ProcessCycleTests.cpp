@@ -73,9 +73,9 @@ TEST (ProcessCycle, BypassPassesEverythingButKeyswitchesAndHoldsThePendingChord)
     EXPECT_EQ (notesOf (h.run ({}), true), (std::vector<int> { 52 }));
 }
 
-// A key struck again while held attacks its notes again; its releases end
-// them with the last.
-TEST (ProcessCycle, RepeatedNoteOnsAttackAgainAndAreReleasedLastInFirstOut)
+// A key struck again while held attacks its notes again; the first release
+// pairs with the first press, and the second ends the notes.
+TEST (ProcessCycle, RepeatedNoteOnsAttackAgainAndAreReleasedFirstInFirstOut)
 {
     ProcessorHarness h;
     h.set ("mode", 1.0f);

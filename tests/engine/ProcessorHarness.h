@@ -132,8 +132,9 @@ public:
 
     // Returns the note-ons for a note already sounding on that channel (a
     // retrigger sends its note-off first) and the note-offs the processor
-    // generated for no sounding note. A note-off identical to an input event may
-    // be that event passed through for a note that never sounded.
+    // generated for no sounding note. A note-off for the channel and note of an
+    // input release may be that release passed through for a note that never
+    // sounded.
     std::string apply (const std::vector<MidiEvent>& output, const std::vector<MidiEvent>& input)
     {
         std::string faults;
@@ -149,10 +150,13 @@ public:
             }
             else if (e.isNoteOff())
             {
-                const bool mayBeInput =
-                    std::any_of (input.begin(), input.end(),
-                                 [&e] (const MidiEvent& in)
-                                 { return in.bytes == e.bytes && (in.sample == e.sample || in.sample == anySample); });
+                const bool mayBeInput = std::any_of (
+                    input.begin(), input.end(),
+                    [&e] (const MidiEvent& in)
+                    {
+                        return in.isNoteOff() && in.channel() == e.channel() && in.note() == e.note()
+                               && (in.sample == e.sample || in.sample == anySample);
+                    });
                 if (! std::exchange (sounding, false) && ! mayBeInput && ! (inPanicBurst && e.sample == 0))
                     faults += "off for no sounding note " + testing::PrintToString (e) + " ";
             }

@@ -1,4 +1,4 @@
-#include "targets/render/InTimeOrderAppend.h"
+#include "engine/OrderedMidiOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ std::vector<std::pair<int, juce::String>> contents (const juce::MidiBuffer& buff
 }
 } // namespace
 
-TEST (InTimeOrderAppend, GivesTheBufferAddEventGives)
+// Events in time order are appended; one earlier than the last finds its place.
+TEST (OrderedMidiOutput, GivesTheBufferAddEventGives)
 {
     const juce::uint8 sysex[] = { 0x7e, 0x7f, 0x06, 0x01 };
     const std::vector<std::pair<juce::MidiMessage, int>> events {
@@ -25,13 +26,16 @@ TEST (InTimeOrderAppend, GivesTheBufferAddEventGives)
         { juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 17 },
         { juce::MidiMessage::noteOff (1, 60), 17 },
         { juce::MidiMessage::pitchWheel (16, 9000), 511 },
+        { juce::MidiMessage::noteOn (4, 70, (juce::uint8) 80), 3 },
     };
 
     juce::MidiBuffer added, appended;
+    OrderedMidiOutput output;
+    output.begin (appended);
     for (const auto& [message, sample] : events)
     {
         EXPECT_TRUE (added.addEvent (message, sample));
-        EXPECT_TRUE (appendInTimeOrder (appended, message, sample));
+        EXPECT_TRUE (output.add (message, sample));
     }
 
     EXPECT_EQ (contents (appended), contents (added));
