@@ -84,11 +84,11 @@ TEST_F (HostedConformance, VoicesABufferedChordAfterItsWindowAtEveryRateAndBlock
             load (sampleRate, blockSize);
             blockIndex = 0;
 
-            // The default window is 30 ms from the chord's first note, which
+            // The default window is 30 ms from the chord's latest note, which
             // is voiced at the sample where it ends, whatever the block size.
             const int window = (int) (sampleRate * 30 / 1000);
-            const int voicingBlock = window / blockSize;
             const auto last = std::min (blockSize, window) - 1;
+            const int voicingBlock = (last + window) / blockSize;
             std::vector<Produced> all;
             for (const auto& e : process (blockSize, { { 0, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
                                                        { last, juce::MidiMessage::noteOn (1, 52, (juce::uint8) 100) },
@@ -103,13 +103,17 @@ TEST_F (HostedConformance, VoicesABufferedChordAfterItsWindowAtEveryRateAndBlock
             {
                 EXPECT_TRUE (e.message.isNoteOn());
                 EXPECT_EQ (e.block, voicingBlock);
-                EXPECT_EQ (e.sample, window % blockSize);
+                EXPECT_EQ (e.sample, (last + window) % blockSize);
             }
 
+            // Released at once, the notes still sound their shortest length, 20 ms.
             for (const auto& e : process (blockSize, { { 0, juce::MidiMessage::noteOff (1, 48) },
                                                        { last, juce::MidiMessage::noteOff (1, 52) },
                                                        { last, juce::MidiMessage::noteOff (1, 55) } }))
                 all.push_back (e);
+            for (int played = 0; played < window; played += blockSize)
+                for (const auto& e : process (blockSize))
+                    all.push_back (e);
             EXPECT_TRUE (soundingAfter (all).empty());
             plugin->releaseResources();
         }
@@ -130,6 +134,10 @@ TEST_F (HostedConformance, ABlockLongerThanPreparedIsProcessedWhole)
             all.push_back (e);
     for (const auto& e : process (256, { { 0, juce::MidiMessage::noteOff (1, 48) } }))
         all.push_back (e);
+    // What was let go soon after it started sounds its shortest length, 20 ms.
+    for (int block = 0; block < 4; ++block)
+        for (const auto& e : process (256))
+            all.push_back (e);
 
     std::vector<int> passedThrough;
     int voiced = 0;
@@ -248,6 +256,9 @@ TEST_F (HostedConformance, StrummedChordsSpreadTheirNotesOverTheStrumTimeAtEvery
                                                        { 0, juce::MidiMessage::noteOff (1, 52) },
                                                        { 0, juce::MidiMessage::noteOff (1, 55) } }))
                 all.push_back (e);
+            for (int played = 0; played < window; played += blockSize)
+                for (const auto& e : process (blockSize))
+                    all.push_back (e);
             EXPECT_TRUE (soundingAfter (all).empty());
             plugin->releaseResources();
         }

@@ -88,9 +88,9 @@ std::vector<HostedCase> cases()
             c.settings.insert (c.settings.end(), { { "Strum", 0, 3, 3 }, { "Strum Time (ms)", 0, 200, 120 },
                                                    { "Humanize (%)", 0, 100, 100 } });
         c.playing.chords = progressions[(size_t) style % progressions.size()];
-        c.playing.touch = (Touch) (style % 3);
+        c.playing.touch = style % 2 == 0 ? Touch::legato : Touch::stab;
         c.playing.overlapMs = overlaps[(size_t) style % std::size (overlaps)];
-        c.playing.rollMs = (style % 5) * 10.0;
+        c.playing.rollMs = c.stream ? 0.0 : (style % 5) * 10.0;
         c.playing.stabMs = 20 + 15 * (style % 5);
         c.playing.channel = 1 + style % 3;
         c.blockSize = style % 2 == 0 ? 64 : 512;

@@ -177,16 +177,17 @@ TEST_P (HostedFormats, PassesTheOtherZoneAndConsumesKeyswitches)
 
 TEST_P (HostedFormats, VoicesABufferedChordAfterTheWindow)
 {
-    // 30 ms at 48000 Hz after the first note, at 100: sample 1540, the fourth block's 4th.
+    // 30 ms at 48000 Hz after the last note, at 120: sample 1560, the fourth block's 24th.
     EXPECT_TRUE (run ({ { 100, 0x90, 48, 100 }, { 110, 0x90, 52, 100 }, { 120, 0x90, 55, 100 } }).empty());
     EXPECT_TRUE (run ({}).empty());
     EXPECT_TRUE (run ({}).empty());
-    EXPECT_EQ (run ({}), (std::vector<Event> { { 4, 0x90, 36, 100 },
-                                               { 4, 0x90, 48, 100 },
-                                               { 4, 0x90, 60, 100 },
-                                               { 4, 0x90, 64, 100 },
-                                               { 4, 0x90, 55, 100 },
-                                               { 4, 0x90, 67, 100 } }));
+    EXPECT_EQ (run ({}), (std::vector<Event> { { 24, 0x90, 36, 100 },
+                                               { 24, 0x90, 48, 100 },
+                                               { 24, 0x90, 60, 100 },
+                                               { 24, 0x90, 64, 100 },
+                                               { 24, 0x90, 55, 100 },
+                                               { 24, 0x90, 67, 100 } }));
+    EXPECT_TRUE (run ({}).empty());
 
     const auto release = run ({ { 30, 0x80, 48, 0 }, { 40, 0x80, 52, 0 }, { 50, 0x80, 55, 0 } });
     EXPECT_EQ (release, (std::vector<Event> { { 30, 0x80, 36, 0 },
@@ -270,6 +271,7 @@ TEST_F (HostedTrevanta, AnswersEventsInTimeOrderAndByChannel)
 {
     parameter (6)->setValueNotifyingHost (1.0f); // Stream
     run ({ { 0, 0x90, 48, 100 } });
+    run ({});
     EXPECT_EQ (run ({ { 10, 0x90, 36, 100 }, { 20, 0x80, 48, 0 } }),
                (std::vector<Event> { { 20, 0x80, 36, 0 }, { 20, 0x80, 60, 0 } }));
     run ({ { 0, 0x80, 36, 0 } });
@@ -288,6 +290,7 @@ TEST_F (HostedTrevanta, ABlockOfNoSamplesEmitsNothingAndLosesNothing)
     run ({});
     EXPECT_TRUE (run ({ { 0, 0x90, 40, 100 } }, 0).empty());
     EXPECT_EQ (run ({}), (std::vector<Event> { { 0, 0x90, 28, 100 }, { 0, 0x90, 40, 100 }, { 0, 0x90, 52, 100 } }));
+    EXPECT_TRUE (run ({}).empty());
     EXPECT_TRUE (run ({ { 0, 0x80, 40, 0 } }, 0).empty());
     EXPECT_EQ (run ({}), (std::vector<Event> { { 0, 0x80, 28, 0 }, { 0, 0x80, 40, 0 }, { 0, 0x80, 52, 0 } }));
 }
