@@ -32,6 +32,7 @@ void VoicingEngine::reset()
         ch.voiceSlots.fill (-1);
         ch.powerChordRoot = -1;
         ch.keptSounding.fill (false);
+        ch.anyKeptSounding = false;
         ch.voicing = false;
         ch.lastChordVoicing.clear();
         ch.lastChordOwnVoicing.clear();
@@ -149,30 +150,33 @@ void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool res
     const auto settings = readVoicingSettings();
     const int b = transposeNote (inputNote);
 
-    // Beside the notes sounding, as the key's role and the budget left allow;
-    // or, when the budget would cost it a pitch class its role sounds, in its
-    // role as its onset sounds on its own, the older keys giving up voices.
-    if (! ch.asOnItsOwn)
-    {
-        const int slot = firstFreeSlot (ch);
-        int root = ch.powerChordRoot;
-        const auto beside = voiceChordNote (settings, slot, b, ch.refCount, root).notes;
-        auto unlimited = settings;
-        unlimited.budget.maxLow = unlimited.budget.maxHigh = 128;
-        root = ch.powerChordRoot;
-        const auto withRoom = voiceChordNote (unlimited, slot, b, ch.refCount, root).notes;
-        ch.asOnItsOwn = (pitchClasses (withRoom) & ~pitchClasses (beside)) != 0;
-    }
-
     // A key struck again keeps the role of its earlier press.
     int slot = firstFreeSlot (ch);
     if (restrike && ch.recordCount[(size_t) inputNote] > 0)
         if (const auto& earlier = ch.records[(size_t) inputNote][0];
             earlier.slot >= 0 && ch.slotAge[(size_t) earlier.slot] == earlier.age)
             slot = earlier.slot;
+
+    // Beside the notes sounding, as the key's role and the budget left allow;
+    // or, when the budget would cost it a pitch class its role sounds, in its
+    // role as its onset sounds on its own, the older keys giving up voices.
     const int rootBefore = ch.powerChordRoot;
-    const auto notes =
-        voiceChordNote (settings, slot, b, ch.asOnItsOwn ? ch.voicingCounts : ch.refCount, ch.powerChordRoot).notes;
+    auto notes = voiceChordNote (settings, slot, b, ch.asOnItsOwn ? ch.voicingCounts : ch.refCount,
+                                 ch.powerChordRoot)
+                     .notes;
+    if (! ch.asOnItsOwn)
+    {
+        auto unlimited = settings;
+        unlimited.budget.maxLow = unlimited.budget.maxHigh = 128;
+        int root = rootBefore;
+        const auto withRoom = voiceChordNote (unlimited, slot, b, ch.refCount, root).notes;
+        if ((pitchClasses (withRoom) & ~pitchClasses (notes)) != 0)
+        {
+            ch.asOnItsOwn = true;
+            ch.powerChordRoot = rootBefore;
+            notes = voiceChordNote (settings, slot, b, ch.voicingCounts, ch.powerChordRoot).notes;
+        }
+    }
     if (ch.powerChordRoot != rootBefore)
         ch.powerChordRootAge = nextAge;
     addVoicing (channel, inputNote, velocity, restrike, slot, b, notes, samplePosition, output);
@@ -317,9 +321,10 @@ void VoicingEngine::handOverOlderNotes (int channel, int samplePosition, NoteSch
 void VoicingEngine::endVoicing (int channel, int samplePosition, NoteScheduler& output)
 {
     auto& ch = state (channel);
-    for (int n = 0; n < 128; ++n)
-        if (std::exchange (ch.keptSounding[(size_t) n], false) && sounding.releaseGenerated (channel, n))
-            output.noteOff (channel, n, 0, samplePosition);
+    if (std::exchange (ch.anyKeptSounding, false))
+        for (int n = 0; n < 128; ++n)
+            if (std::exchange (ch.keptSounding[(size_t) n], false) && sounding.releaseGenerated (channel, n))
+                output.noteOff (channel, n, 0, samplePosition);
 
     // Off voices every chord at its own position.
     if (std::exchange (ch.placedChordVoicing, false))
@@ -390,9 +395,14 @@ void VoicingEngine::endNote (int channel, int note, int velocity, int samplePosi
 {
     outputHeld.adjust (note, false);
     if (keepNoteSounding && sounding.holdsGenerated (channel, note))
+    {
         state (channel).keptSounding[(size_t) note] = true;
+        state (channel).anyKeptSounding = true;
+    }
     else if (sounding.releaseGenerated (channel, note))
+    {
         output.noteOff (channel, note, std::clamp (velocity, 0, 127), samplePosition);
+    }
 }
 
 void VoicingEngine::sendPanicNoteOffs (juce::MidiBuffer& output)

@@ -102,6 +102,7 @@ private:
         std::uint32_t powerChordRootAge = 0;
         // Generated notes released while a chord waited, still sounding for it.
         std::array<bool, 128> keptSounding {};
+        bool anyKeptSounding = false;
 
         // The chord or onset being voiced: its records are this age or younger,
         // and it counts its own notes. Once it is voiced as on its own, the
