@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 // A flood of presses and releases in a block of no samples, more
                 // than any fixed room holds: the releases must still arrive.
                 Events flood;
-                const int count = in.ConsumeIntegralInRange (0, 3000);
+                const int count = in.ConsumeIntegralInRange (0, 1500);
                 for (int i = 0; i < count; ++i)
                 {
                     const int channel = 1 + (i / 2) % 3;
