@@ -133,10 +133,14 @@ void checkNoteTrack (const std::vector<SmfEvent>& track, int recordedEvents)
     require (track.size() > (size_t) recordedEvents, "the file holds fewer events than were recorded");
     std::array<std::array<int, 128>, 16> held {};
 
+    int seen = 0;
     for (size_t i = 0; i + 1 < track.size(); ++i)
     {
         const auto& bytes = track[i].bytes;
-        const bool recorded = i < (size_t) recordedEvents;
+        // An empty text event carries a gap longer than one delta time holds.
+        if (bytes == std::vector<std::uint8_t> { 0xff, 0x01, 0x00 })
+            continue;
+        const bool recorded = seen++ < recordedEvents;
         if (recorded && isWholeSystemExclusive (bytes))
             continue;
 
