@@ -1,6 +1,7 @@
 #include "ProcessorHarness.h"
 #include "support/MusicalPerformance.h"
 
+#include <functional>
 #include <random>
 
 // The engine as musicians play it: legato of any overlap, rolled chords,
@@ -26,26 +27,31 @@ struct Setting
     float plain;
 };
 
+// What a host does before a block that starts at the given sample: it may
+// change a setting, and answers whether it bypasses the block.
+using HostAction = std::function<bool (ProcessorHarness&, juce::int64 blockStart)>;
+
 // Plays timed events through a fresh processor with the settings, block by
 // block, checking each block as a synthesiser hears it; returns the output.
 std::vector<TimedMessage> playThrough (const std::vector<Setting>& settings, const std::vector<TimedMessage>& events,
-                                       juce::int64 length, int blockSize = ProcessorHarness::blockSize)
+                                       juce::int64 length, const HostAction& host = {})
 {
     ProcessorHarness h;
     h.processor.setHumanizeSeed (3);
     for (const auto& s : settings)
         h.setPlain (s.id, s.plain);
-    if (blockSize != ProcessorHarness::blockSize)
-        h.processor.prepareToPlay (rate, blockSize);
 
     SoundingTracker tracker;
-    return musical::playInBlocks (events, length, blockSize,
+    juce::int64 blockStart = 0;
+    return musical::playInBlocks (events, length, ProcessorHarness::blockSize,
                                   [&] (const std::vector<TimedMessage>& block, int numSamples)
                                   {
                                       Events input;
                                       for (const auto& e : block)
                                           input.push_back ({ (int) e.sample, { e.bytes.begin(), e.bytes.end() } });
-                                      const auto out = h.run (input, numSamples);
+                                      const bool bypassed = host != nullptr && host (h, blockStart);
+                                      blockStart += numSamples;
+                                      const auto out = h.run (input, numSamples, bypassed);
                                       tracker.apply (out, input);
                                       EXPECT_EQ (tracker.endedWhileHeld (h.processor.getNoteRouter()), "");
                                       std::vector<TimedMessage> result;
@@ -111,7 +117,8 @@ TEST (Playing, ALegatoChangeSoundsTheNewChordInFull)
     for (const double overlap : { 10.0, 60.0, 150.0, 400.0 })
     {
         SCOPED_TRACE (overlap);
-        const auto events = joined (chordAt (200, 1300, { 48, 52, 55 }), chordAt (1300 - overlap, 2600, { 53, 57, 60 }));
+        const auto events =
+            joined (chordAt (200, 1300, { 48, 52, 55 }), chordAt (1300 - overlap, 2600, { 53, 57, 60 }));
         const auto output = playThrough ({}, events, ms (3000));
         const Listener listener (output);
         EXPECT_EQ (listener.wireFaults (events), "");
@@ -172,27 +179,17 @@ TEST (Playing, AMelodyNoteEndsOnlyWithItsOwnRelease)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ProcessorHarness h;
-        for (const auto& s : c.settings)
-            h.setPlain (s.id, s.plain);
-        SoundingTracker tracker;
-        std::vector<TimedMessage> output;
-        for (juce::int64 start = 0; start < ms (1000); start += 512)
-        {
-            Events input;
-            for (const auto& e : c.events)
-                if (e.sample >= start && e.sample < start + 512)
-                    input.push_back ({ (int) (e.sample - start), { e.bytes.begin(), e.bytes.end() } });
-            const bool bypassed = start >= ms (c.bypassFromMs) && start < ms (c.bypassUntilMs);
-            for (const auto& e : h.run (input, 512, bypassed))
-                output.push_back ({ e.sample + start, { e.bytes[0], e.bytes[1], e.bytes[2] } });
-        }
+        const auto output = playThrough (c.settings, c.events, ms (1000),
+                                         [&c] (ProcessorHarness&, juce::int64 start)
+                                         { return start >= ms (c.bypassFromMs) && start < ms (c.bypassUntilMs); });
         const Listener listener (output);
         EXPECT_EQ (listener.wireFaults (c.events), "");
-        const auto melodyOn = std::find_if (output.begin(), output.end(),
-                                            [] (auto& e) { return e.isNoteOn() && e.note() == 67 && e.sample >= ms (85); });
+        const auto melodyOn =
+            std::find_if (output.begin(), output.end(),
+                          [] (auto& e) { return e.isNoteOn() && e.note() == 67 && e.sample >= ms (85); });
         ASSERT_NE (melodyOn, output.end());
-        const auto melodyOff = std::find_if (melodyOn, output.end(), [] (auto& e) { return e.isNoteOff() && e.note() == 67; });
+        const auto melodyOff =
+            std::find_if (melodyOn, output.end(), [] (auto& e) { return e.isNoteOff() && e.note() == 67; });
         ASSERT_NE (melodyOff, output.end());
         EXPECT_EQ (melodyOff->sample, c.events.back().sample);
     }
@@ -233,7 +230,8 @@ TEST (Playing, ShortStabsKeepEveryNote)
         std::vector<TimedMessage> stabs;
         for (int i = 0; i < 4; ++i)
             stabs = joined (stabs, chordAt (100 + 300 * i, 100 + 300 * i + stab, { 48, 52, 55 }));
-        const auto output = playThrough ({ { "humanize", 100 }, { "strum", 1 }, { "strumtime", 100 } }, stabs, ms (1500));
+        const auto output =
+            playThrough ({ { "humanize", 100 }, { "strum", 1 }, { "strumtime", 100 } }, stabs, ms (1500));
         const Listener listener (output);
         EXPECT_EQ (listener.wireFaults (stabs), "");
         for (int i = 0; i < 4; ++i)
@@ -270,8 +268,9 @@ TEST (Playing, StreamModeStrumsEachOnsetAndAlternatesPerChord)
 TEST (Playing, SmoothKeepsTheBassFollowsChangesAndKeepsEveryChordTone)
 {
     // I-vi-IV-V-I in root position: each chord keeps its own root in the bass.
-    const std::vector<std::vector<int>> progression { { 48, 52, 55 }, { 45, 48, 52 }, { 41, 45, 48 },
-                                                      { 43, 47, 50 }, { 48, 52, 55 } };
+    const std::vector<std::vector<int>> progression {
+        { 48, 52, 55 }, { 45, 48, 52 }, { 41, 45, 48 }, { 43, 47, 50 }, { 48, 52, 55 }
+    };
     std::vector<TimedMessage> events;
     for (size_t i = 0; i < progression.size(); ++i)
         events = joined (events, chordAt (100 + 500 * (double) i, 540 + 500 * (double) i, progression[i]));
@@ -288,22 +287,15 @@ TEST (Playing, SmoothKeepsTheBassFollowsChangesAndKeepsEveryChordTone)
     // A transpose between two strikes of one chord is heard at the next strike,
     // as the chord sounds there on its own.
     const auto strikes = joined (chordAt (100, 400, { 48, 52, 55 }), chordAt (1000, 1300, { 48, 52, 55 }));
-    ProcessorHarness h;
-    h.setPlain ("voicelead", 1);
-    std::vector<TimedMessage> transposed;
-    for (juce::int64 start = 0; start < ms (1500); start += 512)
-    {
-        if (start >= ms (700))
-            h.setPlain ("intrans", 2);
-        Events input;
-        for (const auto& e : strikes)
-            if (e.sample >= start && e.sample < start + 512)
-                input.push_back ({ (int) (e.sample - start), { e.bytes.begin(), e.bytes.end() } });
-        for (const auto& e : h.run (input))
-            transposed.push_back ({ e.sample + start, { e.bytes[0], e.bytes[1], e.bytes[2] } });
-    }
-    const auto onItsOwn = playThrough ({ { "voicelead", 1 }, { "intrans", 2 } }, chordAt (100, 400, { 48, 52, 55 }),
-                                       ms (500));
+    const auto transposed = playThrough ({ { "voicelead", 1 } }, strikes, ms (1500),
+                                         [] (ProcessorHarness& h, juce::int64 start)
+                                         {
+                                             if (start >= ms (700))
+                                                 h.setPlain ("intrans", 2);
+                                             return false;
+                                         });
+    const auto onItsOwn =
+        playThrough ({ { "voicelead", 1 }, { "intrans", 2 } }, chordAt (100, 400, { 48, 52, 55 }), ms (500));
     EXPECT_EQ (Listener (transposed).soundingAt (1, ms (1200)), Listener (onItsOwn).soundingAt (1, ms (300)));
 
     // Octave Stack on D major after G: the fifth is never lost.
@@ -371,10 +363,9 @@ std::vector<Setting> settingsOf (const EngineSetup& s)
 std::string describe (const EngineSetup& s, const musical::Playing& p)
 {
     return "style " + std::to_string (s.style) + (s.stream ? " stream" : " buffered") + (s.smooth ? " smooth" : "") +
-           (s.expand ? "" : " unexpanded") + " budget " + std::to_string (s.maxLow) + "+" +
-           std::to_string (s.maxHigh) + (s.strumAndHumanize ? " strum+humanize" : "") + " touch " +
-           std::to_string ((int) p.touch) + " overlap " + std::to_string (p.overlapMs) + " roll " +
-           std::to_string (p.rollMs) + " stab " + std::to_string (p.stabMs);
+           (s.expand ? "" : " unexpanded") + " budget " + std::to_string (s.maxLow) + "+" + std::to_string (s.maxHigh) +
+           (s.strumAndHumanize ? " strum+humanize" : "") + " touch " + std::to_string ((int) p.touch) + " overlap " +
+           std::to_string (p.overlapMs) + " roll " + std::to_string (p.rollMs) + " stab " + std::to_string (p.stabMs);
 }
 
 // What each chord sounds played on its own, the same way, with the same settings.

@@ -51,21 +51,22 @@ std::vector<TimedMessage> play (juce::AudioPluginInstance& plugin, const std::ve
 {
     juce::AudioBuffer<float> audio (std::max (2, plugin.getTotalNumOutputChannels()), blockSize);
     juce::AudioBuffer<float> none (audio.getNumChannels(), 0);
-    return musical::playInBlocks (events, length, blockSize,
-                                  [&] (const std::vector<TimedMessage>& block, int numSamples)
-                                  {
-                                      juce::MidiBuffer midi;
-                                      plugin.processBlock (none, midi);
-                                      for (const auto& e : block)
-                                          midi.addEvent (e.bytes.data(), 3, (int) e.sample);
-                                      plugin.processBlock (audio, midi);
-                                      std::vector<TimedMessage> output;
-                                      for (const auto m : midi)
-                                          if (m.numBytes == 3)
-                                              output.push_back ({ m.samplePosition, { m.data[0], m.data[1], m.data[2] } });
-                                      juce::ignoreUnused (numSamples);
-                                      return output;
-                                  });
+    return musical::playInBlocks (
+        events, length, blockSize,
+        [&] (const std::vector<TimedMessage>& block, int numSamples)
+        {
+            juce::MidiBuffer midi;
+            plugin.processBlock (none, midi);
+            for (const auto& e : block)
+                midi.addEvent (e.bytes.data(), 3, (int) e.sample);
+            plugin.processBlock (audio, midi);
+            std::vector<TimedMessage> output;
+            for (const auto m : midi)
+                if (m.numBytes == 3)
+                    output.push_back ({ m.samplePosition, { m.data[0], m.data[1], m.data[2] } });
+            juce::ignoreUnused (numSamples);
+            return output;
+        });
 }
 
 std::vector<HostedCase> cases()
@@ -85,8 +86,9 @@ std::vector<HostedCase> cases()
                        { "Max Voices ABOVE", 0, 5, (float) (1 + (style + 2) % 5) },
                        { "Buffer Window (ms)", 5, 100, 50 } };
         if (style % 4 == 1)
-            c.settings.insert (c.settings.end(), { { "Strum", 0, 3, 3 }, { "Strum Time (ms)", 0, 200, 120 },
-                                                   { "Humanize (%)", 0, 100, 100 } });
+            c.settings.insert (
+                c.settings.end(),
+                { { "Strum", 0, 3, 3 }, { "Strum Time (ms)", 0, 200, 120 }, { "Humanize (%)", 0, 100, 100 } });
         c.playing.chords = progressions[(size_t) style % progressions.size()];
         c.playing.touch = style % 2 == 0 ? Touch::legato : Touch::stab;
         c.playing.overlapMs = overlaps[(size_t) style % std::size (overlaps)];

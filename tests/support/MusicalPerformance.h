@@ -63,8 +63,9 @@ struct Score
 
 inline TimedMessage noteMessage (juce::int64 sample, bool isOn, int channel, int note)
 {
-    return { sample, { (juce::uint8) ((isOn ? 0x90 : 0x80) | (channel - 1)), (juce::uint8) note,
-                       (juce::uint8) (isOn ? 100 : 0) } };
+    return { sample,
+             { (juce::uint8) ((isOn ? 0x90 : 0x80) | (channel - 1)), (juce::uint8) note,
+               (juce::uint8) (isOn ? 100 : 0) } };
 }
 
 // The chords as played. In each moment a chord sounds on its own: held alone
@@ -98,14 +99,14 @@ inline Score write (const Playing& playing, double sampleRate)
             {
                 const auto press = t + ms (roll * (double) k);
                 score.events.push_back (noteMessage (press, true, playing.channel, order[k]));
-                score.events.push_back (noteMessage (std::max (press + 1, t + ms (hold)), false, playing.channel,
-                                                     order[k]));
+                score.events.push_back (
+                    noteMessage (std::max (press + 1, t + ms (hold)), false, playing.channel, order[k]));
             }
 
             const auto next = t + ms (playing.touch == Touch::stab ? 400 : playing.overlapMs + settleMs);
             if (playing.touch == Touch::legato)
-                score.moments.push_back ({ t + ms (playing.overlapMs + playing.rollMs * (double) order.size()) + ms (1),
-                                           next - 1, c });
+                score.moments.push_back (
+                    { t + ms (playing.overlapMs + playing.rollMs * (double) order.size()) + ms (1), next - 1, c });
             else
                 score.moments.push_back ({ t, next - 1, c });
             t = next;
@@ -115,7 +116,8 @@ inline Score write (const Playing& playing, double sampleRate)
 
     // In time order; at one time a press before a release, as a sequencer
     // sends the touching notes of a re-strike.
-    std::stable_sort (score.events.begin(), score.events.end(), [] (const auto& a, const auto& b)
+    std::stable_sort (score.events.begin(), score.events.end(),
+                      [] (const auto& a, const auto& b)
                       { return a.sample < b.sample || (a.sample == b.sample && a.isNoteOn() && ! b.isNoteOn()); });
     return score;
 }
@@ -203,9 +205,11 @@ public:
 private:
     static bool passedThrough (const TimedMessage& e, const std::vector<TimedMessage>& input)
     {
-        return std::any_of (input.begin(), input.end(), [&e] (const TimedMessage& in)
-                            { return in.sample == e.sample && in.isNoteOff() && in.channel() == e.channel()
-                                     && in.note() == e.note(); });
+        return std::any_of (input.begin(), input.end(),
+                            [&e] (const TimedMessage& in) {
+                                return in.sample == e.sample && in.isNoteOff() && in.channel() == e.channel() &&
+                                       in.note() == e.note();
+                            });
     }
 
     std::vector<TimedMessage> output;
