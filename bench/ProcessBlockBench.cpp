@@ -27,10 +27,12 @@ struct Rig
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
+    // The input's bytes copied whole, as a host's wrapper fills the buffer:
+    // MidiBuffer::addEvents would search from the start for each event.
     void process (const juce::MidiBuffer& input)
     {
         io.clear();
-        io.addEvents (input, 0, -1, 0);
+        io.data.addArray (input.data);
         processor.processBlock (audio, io);
     }
 

@@ -61,8 +61,8 @@ NoteRouter::Settings NoteRouter::readSettings (double sampleRate, bool forceBypa
     s.keyswitchStart = params.keyswitchStart->get();
     // Bounded, so that no host's sample rate can overflow the count.
     s.bufferWindowSamples = (int) std::clamp (sampleRate / 1000.0 * (double) params.bufferMs->get(), 0.0, 1.0e9);
-    s.longestWaitSamples =
-        s.bufferWindowSamples + (int) std::clamp (sampleRate / 1000.0 * longestRollMs, 0.0, 1.0e9);
+    s.longestRollSamples = (int) std::clamp (sampleRate / 1000.0 * longestRollMs, 0.0, 1.0e9);
+    s.streamRollGapSamples = (int) std::clamp (sampleRate / 1000.0 * streamRollGapMs, 0.0, 1.0e9);
     s.timing.strum = (NoteTiming::Strum) std::clamp (params.strum->getIndex(), 0, 3);
     s.timing.samplesPerMs = std::clamp (sampleRate / 1000.0, 0.0, 1.0e4);
     s.timing.strumSamples = (int) std::lround (s.timing.samplesPerMs * params.strumTimeMs->get());
@@ -111,6 +111,14 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
     {
         sinceFirstPendingNote += numSamples;
         sinceLastPendingNote += numSamples;
+    }
+    for (auto& chord : streamChords)
+    {
+        if (! chord.open)
+            continue;
+        chord.sinceFirstKey += numSamples;
+        chord.sinceLatestKey += numSamples;
+        chord.open = chord.sinceLatestKey <= settings.streamRollGapSamples;
     }
 }
 
@@ -243,26 +251,38 @@ void NoteRouter::pressNote (const juce::MidiMessageMetadata& event, int note, in
     onsetKeys[(size_t) onsetCount++] = { note, velocity, restrike, engine.transposeNote (note) };
 }
 
-// A single key takes its place beside the keys held; several are a chord of their own.
+// A single key takes its place beside the keys held; several are a chord of
+// their own; keys rolled onto the latest chord join it.
 void NoteRouter::endOnset()
 {
     const int channel = std::exchange (onsetChannel, 0);
     if (channel == 0)
         return;
     const int count = std::exchange (onsetCount, 0);
-    const auto& key = onsetKeys[0];
-    if (count == 1)
+    // Struck at once, the keys take their roles lowest first, as a buffered chord's do.
+    std::sort (onsetKeys.begin(), onsetKeys.begin() + count,
+               [] (const auto& a, const auto& b) { return a.note < b.note; });
+    const auto keys = std::span (onsetKeys.data(), (size_t) count);
+
+    auto& chord = streamChords[(size_t) channel - 1];
+    const bool rolledOn = chord.open && onsetTime + chord.sinceLatestKey <= settings.streamRollGapSamples &&
+                          onsetTime + chord.sinceFirstKey <= settings.longestRollSamples &&
+                          engine.isLatestChordHeld (channel);
+    if (rolledOn)
     {
-        engine.voiceKey (key.note, channel, key.velocity, key.restrike, onsetTime, scheduler);
+        engine.joinLatestChord (channel, keys, onsetTime, scheduler);
     }
     else
     {
-        // Struck at once, the keys take their roles lowest first, as a buffered chord's do.
-        std::sort (onsetKeys.begin(), onsetKeys.begin() + count,
-                   [] (const auto& a, const auto& b) { return a.note < b.note; });
-        engine.voiceChord (channel, std::span (onsetKeys.data(), (size_t) count), onsetTime, scheduler);
+        if (count == 1)
+            engine.voiceKey (keys[0].note, channel, keys[0].velocity, keys[0].restrike, onsetTime, scheduler);
+        else
+            engine.voiceChord (channel, keys, onsetTime, scheduler);
+        chord.open = true;
+        chord.sinceFirstKey = -onsetTime;
     }
-    engine.endVoicing (channel, onsetTime, scheduler);
+    chord.sinceLatestKey = -onsetTime;
+    engine.endVoicing (channel, onsetTime, scheduler, rolledOn);
 }
 
 // A release ends what its own press started, whatever the zones, the mode or
@@ -370,7 +390,7 @@ void NoteRouter::voiceChordIfWindowEnded (int t)
         return;
 
     const int windowEnd = std::min (settings.bufferWindowSamples - sinceLastPendingNote,
-                                    settings.longestWaitSamples - sinceFirstPendingNote);
+                                    settings.bufferWindowSamples + settings.longestRollSamples - sinceFirstPendingNote);
     if (windowEnd <= t)
     {
         scheduler.releaseDue (std::max (0, windowEnd));
@@ -474,4 +494,5 @@ void NoteRouter::forgetEverything()
     letGoWhileWaiting = {};
     onsetChannel = 0;
     onsetCount = 0;
+    streamChords = {};
 }

@@ -29,6 +29,9 @@ public:
     // whole; but a chord waits at most this long past its first note's window,
     // so that a trill in the chord zone cannot hold it back for ever.
     static constexpr double longestRollMs = 250.0;
+    // Stream mode: a key that comes within this long of the latest key of its
+    // channel's chord, while a key of that chord is down, rolls onto that chord.
+    static constexpr double streamRollGapMs = 50.0;
 
     NoteRouter (const TrevantaParameters& parameters, const LearnedParameters& learnedParameters,
                 std::atomic<int>& lastReceivedController);
@@ -73,7 +76,8 @@ private:
         bool invertSplit = false;
         int keyswitchStart = 24;
         int bufferWindowSamples = 0;
-        int longestWaitSamples = 0;
+        int longestRollSamples = 0;
+        int streamRollGapSamples = 0;
         NoteTiming timing;
 
         bool isChordZone (int note) const { return invertSplit ? note >= splitNote : note < splitNote; }
@@ -133,6 +137,16 @@ private:
     int onsetCount = 0;
     int onsetChannel = 0;
     int onsetTime = 0;
+
+    // Stream mode: samples counted since the first and the latest key of each
+    // channel's latest chord, as for the waiting chord, while keys may still roll onto it.
+    struct StreamChord
+    {
+        bool open = false;
+        int sinceFirstKey = 0;
+        int sinceLatestKey = 0;
+    };
+    std::array<StreamChord, 16> streamChords {};
 
     // Notes still sounding when the host deactivated or reset the processor.
     std::array<std::array<bool, 128>, 16> endAtNextBlock {};

@@ -75,7 +75,7 @@ void NoteScheduler::noteOff (int channel, int note, int velocity, int t)
         send ({ channel, note, velocity, t, false });
 }
 
-void NoteScheduler::endVoicing (int t)
+void NoteScheduler::endVoicing (int t, bool joinedChord)
 {
     const int count = std::exchange (gatheredCount, 0);
     if (count == 0)
@@ -83,7 +83,7 @@ void NoteScheduler::endVoicing (int t)
 
     bool down = timing.strum == NoteTiming::Strum::down;
     if (timing.strum == NoteTiming::Strum::alternate)
-        down = std::exchange (nextStrumDown, ! nextStrumDown);
+        down = joinedChord ? ! nextStrumDown : std::exchange (nextStrumDown, ! nextStrumDown);
 
     const auto first = gathered.begin();
     std::sort (first, first + count,

@@ -60,8 +60,9 @@ public:
     void noteOn (int channel, int note, int velocity, int t);
     void noteOff (int channel, int note, int velocity, int t);
 
-    // Times the gathered note-ons from t, the moment the voicing would have sounded.
-    void endVoicing (int t);
+    // Times the gathered note-ons from t, the moment the voicing would have
+    // sounded; keys joining a chord strum the way the chord did.
+    void endVoicing (int t, bool joinedChord);
 
     // Sends the note-ons and note-offs due up to and including sample t.
     void releaseDue (int t);

@@ -109,6 +109,18 @@ int VoicingEngine::firstFreeSlot (const ChannelVoicings& ch) const
     return numVoiceSlots - 1;
 }
 
+// A key struck again keeps the role its earlier press still holds; any other
+// takes the first free one.
+int VoicingEngine::slotFor (const ChannelVoicings& ch, int inputNote, bool restrike) const
+{
+    if (restrike)
+        for (int i = 0; i < ch.recordCount[(size_t) inputNote]; ++i)
+            if (const auto& earlier = ch.records[(size_t) inputNote][(size_t) i];
+                earlier.slot >= 0 && ch.slotAge[(size_t) earlier.slot] == earlier.age)
+                return earlier.slot;
+    return firstFreeSlot (ch);
+}
+
 // The keys voiced before the chord being voiced give up their roles to it.
 void VoicingEngine::freeOlderSlots (ChannelVoicings& ch)
 {
@@ -150,12 +162,7 @@ void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool res
     const auto settings = readVoicingSettings();
     const int b = transposeNote (inputNote);
 
-    // A key struck again keeps the role of its earlier press.
-    int slot = firstFreeSlot (ch);
-    if (restrike && ch.recordCount[(size_t) inputNote] > 0)
-        if (const auto& earlier = ch.records[(size_t) inputNote][0];
-            earlier.slot >= 0 && ch.slotAge[(size_t) earlier.slot] == earlier.age)
-            slot = earlier.slot;
+    const int slot = slotFor (ch, inputNote, restrike);
 
     // Beside the notes sounding, as the key's role and the budget left allow;
     // or, when the budget would cost it a pitch class its role sounds, in its
@@ -210,32 +217,22 @@ void VoicingEngine::addVoicing (int channel, int inputNote, int velocity, bool r
         {
             auto& earlier = ch.records[(size_t) m][(size_t) i];
             for (int n : earlier.outputNotes)
+            {
+                // Within one chord the earlier press no longer counts: what the
+                // key sounds again is attacked again.
+                if (earlier.age >= ch.voicingAge)
+                    --ch.voicingCounts[(size_t) n];
                 if (--ch.refCount[(size_t) n] == 0 && ! notes.contains (n))
                     endNote (channel, n, 0, samplePosition, output, false);
                 else if (ch.refCount[(size_t) n] == 0)
                     outputHeld.adjust (n, false);
+            }
             earlier.outputNotes.clear();
         }
     }
 
     for (int n : notes)
-    {
-        ch.keptSounding[(size_t) n] = false;
-        // A note the voicings already hold is shared, not started again.
-        if (sounding.holdsGenerated (channel, n))
-        {
-            if (restrike)
-                attackAgain (channel, n, velocity, samplePosition, output);
-        }
-        else if (! sounding.takeGenerated (channel, n))
-        {
-            output.noteOn (channel, n, velocity, samplePosition);
-        }
-
-        if (ch.refCount[(size_t) n]++ == 0)
-            outputHeld.adjust (n, true);
-        ++ch.voicingCounts[(size_t) n];
-    }
+        holdNote (channel, n, velocity, restrike, samplePosition, output);
 
     const auto age = nextAge++;
     if (slot >= 0)
@@ -243,8 +240,114 @@ void VoicingEngine::addVoicing (int channel, int inputNote, int velocity, bool r
         ch.voiceSlots[(size_t) slot] = b;
         ch.slotAge[(size_t) slot] = age;
     }
-    ch.records[(size_t) m][(size_t) ch.recordCount[(size_t) m]++] = { slot, b, age, notes };
+    ch.records[(size_t) m][(size_t) ch.recordCount[(size_t) m]++] = { slot, b, velocity, restrike, age, notes };
     ++ch.voicingKeys;
+}
+
+// The voicing being voiced takes the note: a note the voicings already hold is
+// shared, not started again.
+void VoicingEngine::holdNote (int channel, int note, int velocity, bool restrike, int samplePosition,
+                              NoteScheduler& output)
+{
+    auto& ch = state (channel);
+    ch.keptSounding[(size_t) note] = false;
+    if (sounding.holdsGenerated (channel, note))
+    {
+        if (restrike)
+            attackAgain (channel, note, velocity, samplePosition, output);
+    }
+    else if (! sounding.takeGenerated (channel, note))
+    {
+        output.noteOn (channel, note, velocity, samplePosition);
+    }
+
+    if (ch.refCount[(size_t) note]++ == 0)
+        outputHeld.adjust (note, true);
+    ++ch.voicingCounts[(size_t) note];
+}
+
+void VoicingEngine::joinLatestChord (int channel, std::span<const ChordKey> keys, int samplePosition,
+                                     NoteScheduler& output)
+{
+    auto& ch = state (channel);
+    ch.voicing = true;
+    ch.asOnItsOwn = true;
+    ch.voicingKeys = 0;
+    ch.voicingCounts.fill (0);
+    ch.attackedAgain.fill (false);
+    VoicingRecord* onlyKey = nullptr;
+    bool olderKeysHeld = false;
+    for (int m = 0; m < 128; ++m)
+    {
+        for (int i = 0; i < ch.recordCount[(size_t) m]; ++i)
+        {
+            auto& r = ch.records[(size_t) m][(size_t) i];
+            olderKeysHeld = olderKeysHeld || r.age < ch.voicingAge;
+            if (r.age < ch.voicingAge)
+                continue;
+            ++ch.voicingKeys;
+            onlyKey = &r;
+            for (int n : r.outputNotes)
+                ++ch.voicingCounts[(size_t) n];
+        }
+    }
+    freeOlderSlots (ch);
+    if (ch.voicingKeys == 1 && (onlyKey->slot != 0 || olderKeysHeld))
+        voiceAsBass (channel, *onlyKey, samplePosition, output);
+
+    const auto settings = readVoicingSettings();
+    for (const auto& key : keys)
+    {
+        const int slot = slotFor (ch, key.note, key.restrike);
+        const int rootBefore = ch.powerChordRoot;
+        const auto notes = voiceChordNote (settings, slot, key.placed, ch.voicingCounts, ch.powerChordRoot).notes;
+        if (ch.powerChordRoot != rootBefore)
+            ch.powerChordRootAge = nextAge;
+        addVoicing (channel, key.note, key.velocity, key.restrike, slot, key.placed, notes, samplePosition, output);
+    }
+    handOverOlderNotes (channel, samplePosition, output);
+}
+
+// A key voiced beside older keys becomes the bass of the chord rolled on it:
+// what it sounds there as on its own starts, the rest of what it sounded ends.
+void VoicingEngine::voiceAsBass (int channel, VoicingRecord& record, int samplePosition, NoteScheduler& output)
+{
+    auto& ch = state (channel);
+    static const std::array<int, 128> nothingSounding {};
+    const int rootBefore = ch.powerChordRoot;
+    const auto notes =
+        voiceChordNote (readVoicingSettings(), 0, record.transposedNote, nothingSounding, ch.powerChordRoot).notes;
+    if (ch.powerChordRoot != rootBefore)
+        ch.powerChordRootAge = record.age;
+
+    if (record.slot >= 0 && ch.slotAge[(size_t) record.slot] == record.age)
+        ch.voiceSlots[(size_t) record.slot] = -1;
+    record.slot = 0;
+    ch.voiceSlots[0] = record.transposedNote;
+    ch.slotAge[0] = record.age;
+
+    for (int n : record.outputNotes)
+    {
+        if (notes.contains (n))
+            continue;
+        --ch.voicingCounts[(size_t) n];
+        if (--ch.refCount[(size_t) n] == 0)
+            endNote (channel, n, 0, samplePosition, output, false);
+    }
+    for (int n : notes)
+        if (! record.outputNotes.contains (n))
+            holdNote (channel, n, record.velocity, record.restrike, samplePosition, output);
+    record.outputNotes = notes;
+}
+
+bool VoicingEngine::isLatestChordHeld (int channel) const
+{
+    const auto& ch = state (channel);
+    for (int m = 0; m < 128; ++m)
+        for (int i = 0; i < ch.recordCount[(size_t) m]; ++i)
+            if (ch.records[(size_t) m][(size_t) i].age >= ch.voicingAge)
+                return true;
+    return false;
 }
 
 void VoicingEngine::attackAgain (int channel, int note, int velocity, int samplePosition, NoteScheduler& output)
@@ -318,7 +421,7 @@ void VoicingEngine::handOverOlderNotes (int channel, int samplePosition, NoteSch
     }
 }
 
-void VoicingEngine::endVoicing (int channel, int samplePosition, NoteScheduler& output)
+void VoicingEngine::endVoicing (int channel, int samplePosition, NoteScheduler& output, bool joinedChord)
 {
     auto& ch = state (channel);
     if (std::exchange (ch.anyKeptSounding, false))
@@ -339,7 +442,7 @@ void VoicingEngine::endVoicing (int channel, int samplePosition, NoteScheduler& 
         ch.lastChordTranspose = params.inputTranspose->get();
     }
     ch.voicing = false;
-    output.endVoicing (samplePosition);
+    output.endVoicing (samplePosition, joinedChord);
 }
 
 void VoicingEngine::endEveryVoicing (int samplePosition, NoteScheduler& output)

@@ -60,9 +60,18 @@ public:
     void voiceKey (int inputNote, int channel, int velocity, bool restrike, int samplePosition,
                    NoteScheduler& output);
 
+    // Stream mode: keys rolled onto the channel's latest onset join it as one
+    // chord, voiced at once in the roles they take struck on their own: the
+    // latest onset's single key, if it took its role beside older keys, becomes
+    // the chord's bass, and the older voicings give up the voices it needs.
+    void joinLatestChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output);
+
+    // Whether a key of the channel's latest chord or onset is still down.
+    bool isLatestChordHeld (int channel) const;
+
     // After a chord or an onset: ends the notes kept sounding for it and not
-    // taken up, and times its note-ons.
-    void endVoicing (int channel, int samplePosition, NoteScheduler& output);
+    // taken up, and times its note-ons; keys joining a chord are timed with it.
+    void endVoicing (int channel, int samplePosition, NoteScheduler& output, bool joinedChord = false);
     void endEveryVoicing (int samplePosition, NoteScheduler& output);
 
     bool hasRecord (int inputNote, int channel) const;
@@ -86,6 +95,8 @@ private:
     {
         int slot = -1; // -1: a buffered position beyond the slot table holds no slot
         int transposedNote = 0;
+        int velocity = 0;
+        bool restrike = false;
         std::uint32_t age = 0;
         NoteList outputNotes;
     };
@@ -130,9 +141,12 @@ private:
 
     void beginVoicing (ChannelVoicings& ch);
     int firstFreeSlot (const ChannelVoicings& ch) const;
+    int slotFor (const ChannelVoicings& ch, int inputNote, bool restrike) const;
     void freeOlderSlots (ChannelVoicings& ch);
     void addVoicing (int channel, int inputNote, int velocity, bool restrike, int slot, int b, const NoteList& notes,
                      int samplePosition, NoteScheduler& output);
+    void holdNote (int channel, int note, int velocity, bool restrike, int samplePosition, NoteScheduler& output);
+    void voiceAsBass (int channel, VoicingRecord& record, int samplePosition, NoteScheduler& output);
     void handOverOlderNotes (int channel, int samplePosition, NoteScheduler& output);
     void attackAgain (int channel, int note, int velocity, int samplePosition, NoteScheduler& output);
     void removeRecord (ChannelVoicings& ch, int inputNote, int index);

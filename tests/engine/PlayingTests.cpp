@@ -369,12 +369,9 @@ std::string describe (const EngineSetup& s, const musical::Playing& p)
 }
 
 // What each chord sounds played on its own, the same way, with the same settings.
-std::set<int> aloneSounds (const EngineSetup& setup, const musical::Playing& playing, int chord)
+std::set<int> aloneSounds (const EngineSetup& setup, const musical::Playing& playing, int chord, bool rolledDown)
 {
-    musical::Playing alone = playing;
-    alone.chords = { playing.chords[(size_t) chord] };
-    alone.touch = musical::Touch::legato;
-    alone.overlapMs = 0;
+    const auto alone = musical::onItsOwn (playing, chord, rolledDown);
     const auto score = musical::write (alone, rate);
     return Listener (playThrough (settingsOf (setup), score.events, score.length))
         .soundingAt (playing.channel, score.moments[0].until);
@@ -386,8 +383,9 @@ void checkPerformance (const EngineSetup& setup, const musical::Playing& playing
     const auto score = musical::write (playing, rate);
     const Listener listener (playThrough (settingsOf (setup), score.events, score.length));
     EXPECT_EQ (listener.wireFaults (score.events), "");
-    EXPECT_EQ (musical::propertyFaults (playing, score, listener, setup.stream,
-                                        [&] (int chord) { return aloneSounds (setup, playing, chord); }),
+    EXPECT_EQ (musical::propertyFaults (playing, score, listener,
+                                        [&] (int chord, bool rolledDown)
+                                        { return aloneSounds (setup, playing, chord, rolledDown); }),
                "");
 }
 
@@ -404,6 +402,38 @@ TEST (PlayingProperties, EveryStyleAndModeThroughOrdinaryLegato)
                 playing.overlapMs = overlaps[(size_t) i++ % std::size (overlaps)];
                 checkPerformance ({ style, stream, smooth }, playing);
             }
+}
+
+// In Stream mode a chord rolled onto the last one, while it is still held,
+// takes the roles it takes rolled on its own: its first key the bass.
+TEST (PlayingProperties, StreamChordsRolledOverTheLastChordSoundAsOnTheirOwn)
+{
+    for (const int style : { 0, 9, 10, 11 })
+        for (const bool rollsDownFirst : { false, true })
+        {
+            musical::Playing playing;
+            playing.chords = { musical::chords::C, musical::chords::F, musical::chords::G7 };
+            playing.overlapMs = 100;
+            playing.rollMs = 25;
+            playing.rollsDownFirst = rollsDownFirst;
+            checkPerformance ({ .style = style, .stream = true, .maxLow = 2, .maxHigh = 2 }, playing);
+        }
+}
+
+// Chords struck again, each strike before the last one's release, where one
+// chord shares keys with the next.
+TEST (PlayingProperties, ReStrikesOfChordsThatShareKeys)
+{
+    for (int style = 0; style < 12; ++style)
+        for (const bool stream : { false, true })
+        {
+            musical::Playing playing;
+            playing.chords = { musical::chords::C, musical::chords::Am, musical::chords::F, musical::chords::C };
+            playing.touch = musical::Touch::restruck;
+            playing.overlapMs = 40;
+            playing.rollMs = style % 3 * 15.0;
+            checkPerformance ({ .style = style, .stream = stream, .smooth = style % 2 == 1 }, playing);
+        }
 }
 
 TEST (PlayingProperties, RandomPerformances)
@@ -424,13 +454,9 @@ TEST (PlayingProperties, RandomPerformances)
 
         musical::Playing playing;
         playing.chords = musical::progressions()[(size_t) between (0, (int) musical::progressions().size() - 1)];
-        // Re-strikes are played in the table of their own above: struck again
-        // over a chord that shares keys with it, a chord can still lose a pitch class.
-        playing.touch = between (0, 1) == 0 ? musical::Touch::legato : musical::Touch::stab;
+        playing.touch = (musical::Touch) between (0, 2);
         playing.overlapMs = overlaps[(size_t) between (0, (int) std::size (overlaps) - 1)];
-        // Rolled, a Stream chord's keys come one by one and take the roles they
-        // find beside the chord still held: Stream chords are struck at once here.
-        playing.rollMs = setup.stream ? 0.0 : between (0, 4) * 10.0;
+        playing.rollMs = between (0, 4) * 10.0;
         playing.stabMs = between (20, 80);
         playing.channel = between (1, 3);
         checkPerformance (setup, playing);

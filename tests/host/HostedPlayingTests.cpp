@@ -92,7 +92,7 @@ std::vector<HostedCase> cases()
         c.playing.chords = progressions[(size_t) style % progressions.size()];
         c.playing.touch = style % 2 == 0 ? Touch::legato : Touch::stab;
         c.playing.overlapMs = overlaps[(size_t) style % std::size (overlaps)];
-        c.playing.rollMs = c.stream ? 0.0 : (style % 5) * 10.0;
+        c.playing.rollMs = (style % 5) * 10.0;
         c.playing.stabMs = 20 + 15 * (style % 5);
         c.playing.channel = 1 + style % 3;
         c.blockSize = style % 2 == 0 ? 64 : 512;
@@ -115,19 +115,16 @@ TEST (HostedPlaying, EveryChordSoundsAsOnItsOwnThroughTheBuiltVst3)
         // Each chord on its own through an instance that has just been deactivated.
         auto reference = loadWith (c.settings, c.blockSize);
         ASSERT_NE (reference, nullptr);
-        const auto alone = [&] (int chord)
+        const auto alone = [&] (int chord, bool rolledDown)
         {
-            auto playing = c.playing;
-            playing.chords = { c.playing.chords[(size_t) chord] };
-            playing.touch = musical::Touch::legato;
-            playing.overlapMs = 0;
+            const auto playing = musical::onItsOwn (c.playing, chord, rolledDown);
             reference->releaseResources();
             reference->prepareToPlay (rate, c.blockSize);
             const auto own = musical::write (playing, rate);
             return Listener (play (*reference, own.events, own.length, c.blockSize))
                 .soundingAt (playing.channel, own.moments[0].until);
         };
-        EXPECT_EQ (musical::propertyFaults (c.playing, score, listener, c.stream, alone), "");
+        EXPECT_EQ (musical::propertyFaults (c.playing, score, listener, alone), "");
         plugin->releaseResources();
         reference->releaseResources();
     }

@@ -329,17 +329,16 @@ TEST_F (RenderToolTest, RendersChordsAsMusiciansPlayThem)
     struct Case
     {
         juce::StringArray settings;
-        bool stream;
         musical::Touch touch;
         double overlapMs;
         double rollMs;
     };
     const Case cases[] = {
-        { { "buffer=50" }, false, musical::Touch::legato, 60, 16 },
-        { { "buffer=50", "voicelead=1", "style=7", "strum=3", "strumtime=80" }, false, musical::Touch::legato, 400, 0 },
-        { { "buffer=50", "mode=1", "style=3" }, true, musical::Touch::legato, 150, 0 },
-        { { "buffer=50", "humanize=100", "maxlow=2", "maxhigh=2" }, false, musical::Touch::stab, 0, 10 },
-        { { "buffer=50", "voicelead=1", "style=11" }, false, musical::Touch::restruck, 40, 0 },
+        { { "buffer=50" }, musical::Touch::legato, 60, 16 },
+        { { "buffer=50", "voicelead=1", "style=7", "strum=3", "strumtime=80" }, musical::Touch::legato, 400, 0 },
+        { { "buffer=50", "mode=1", "style=9" }, musical::Touch::legato, 150, 30 },
+        { { "buffer=50", "humanize=100", "maxlow=2", "maxhigh=2" }, musical::Touch::stab, 0, 10 },
+        { { "buffer=50", "voicelead=1", "style=11" }, musical::Touch::restruck, 40, 0 },
     };
     for (const auto& c : cases)
     {
@@ -366,19 +365,15 @@ TEST_F (RenderToolTest, RendersChordsAsMusiciansPlayThem)
 
         const Listener listener (render (events, c.settings));
         EXPECT_EQ (listener.wireFaults (events), "");
-        const auto alone = [&] (int chord)
+        const auto alone = [&] (int chord, bool rolledDown)
         {
-            auto own = playing;
-            own.chords = { playing.chords[(size_t) chord] };
-            own.touch = musical::Touch::legato;
-            own.overlapMs = 0;
-            const auto ownScore = musical::write (own, 1000.0);
+            const auto ownScore = musical::write (musical::onItsOwn (playing, chord, rolledDown), 1000.0);
             std::vector<TimedMessage> ownEvents;
             for (auto e : ownScore.events)
                 ownEvents.push_back ({ e.sample * samplesPerTick, e.bytes });
             return Listener (render (ownEvents, c.settings))
                 .soundingAt (1, ownScore.moments[0].until * samplesPerTick);
         };
-        EXPECT_EQ (musical::propertyFaults (playing, moments, listener, c.stream, alone), "");
+        EXPECT_EQ (musical::propertyFaults (playing, moments, listener, alone), "");
     }
 }

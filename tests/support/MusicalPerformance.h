@@ -40,18 +40,23 @@ struct Playing
     Touch touch = Touch::legato;
     // Legato and re-strikes: how long the old keys stay down after the new ones.
     double overlapMs = 0;
-    // Between one key of a chord and the next; the roll goes up, then down, in turn.
+    // Between one key of a chord and the next; the roll goes up, then down, in
+    // turn, from the first strike, or down first.
     double rollMs = 0;
+    bool rollsDownFirst = false;
     double stabMs = 40;
     int channel = 1;
 };
 
-// When to listen: while a chord is held alone, or over a strike, for its notes.
+// When to listen: while a chord is held alone, and over a strike of keys
+// struck before (a re-strike) or a stab, for the notes it starts.
 struct Moment
 {
     juce::int64 from = 0;
     juce::int64 until = 0;
     int chord = 0;
+    bool rolledDown = false;
+    bool startsItsNotes = false;
 };
 
 struct Score
@@ -87,7 +92,8 @@ inline Score write (const Playing& playing, double sampleRate)
         {
             const auto& keys = playing.chords[(size_t) c];
             std::vector<int> order (keys);
-            if (index % 2 == 1)
+            const bool down = (index % 2 == 1) != playing.rollsDownFirst;
+            if (down)
                 std::reverse (order.begin(), order.end());
 
             const double hold = playing.touch == Touch::stab ? playing.stabMs : 2 * playing.overlapMs + settleMs;
@@ -105,10 +111,10 @@ inline Score write (const Playing& playing, double sampleRate)
 
             const auto next = t + ms (playing.touch == Touch::stab ? 400 : playing.overlapMs + settleMs);
             if (playing.touch == Touch::legato)
-                score.moments.push_back (
-                    { t + ms (playing.overlapMs + playing.rollMs * (double) order.size()) + ms (1), next - 1, c });
+                score.moments.push_back ({ t + ms (playing.overlapMs + playing.rollMs * (double) order.size()) + ms (1),
+                                           next - 1, c, down });
             else
-                score.moments.push_back ({ t, next - 1, c });
+                score.moments.push_back ({ t, next - 1, c, down, strike > 0 || playing.touch == Touch::stab });
             t = next;
         }
     }
@@ -120,6 +126,18 @@ inline Score write (const Playing& playing, double sampleRate)
                       [] (const auto& a, const auto& b)
                       { return a.sample < b.sample || (a.sample == b.sample && a.isNoteOn() && ! b.isNoteOn()); });
     return score;
+}
+
+// One chord of the performance played on its own, as its strike was: held
+// alone, rolled the same way.
+inline Playing onItsOwn (const Playing& playing, int chord, bool rolledDown)
+{
+    auto own = playing;
+    own.chords = { playing.chords[(size_t) chord] };
+    own.touch = Touch::legato;
+    own.overlapMs = 0;
+    own.rollsDownFirst = rolledDown;
+    return own;
 }
 
 // What a synthesiser hears, event by event, and the faults it would suffer.
@@ -216,26 +234,29 @@ private:
 };
 
 // What a player hears wrong in the performance: a chord held alone that does
-// not sound the pitch classes it sounds on its own (`alone` gives those notes),
-// or a strike or stab that does not start them. A Stream key keeps the role it
-// came in with: over a held chord an upper one, which may add a pitch class its
-// bass role would not sound, so there the chord's own pitch classes must sound.
-inline std::string propertyFaults (const Playing& playing, const Score& score, const Listener& listener, bool stream,
-                                   const std::function<std::set<int> (int chord)>& alone)
+// not sound the pitch classes it sounds on its own, rolled the same way
+// (`alone` gives those notes),
+// or a re-strike or stab that does not start them. A change to other keys
+// starts only what the chords do not share.
+inline std::string propertyFaults (const Playing& playing, const Score& score, const Listener& listener,
+                                   const std::function<std::set<int> (int chord, bool rolledDown)>& alone)
 {
     std::string faults;
+    const auto check =
+        [&] (const Moment& moment, const char* what, const std::set<int>& own, const std::set<int>& notes, bool exactly)
+    {
+        const auto heard = Listener::pitchClasses (notes);
+        if (exactly ? heard != own : ! std::includes (heard.begin(), heard.end(), own.begin(), own.end()))
+            faults += "chord " + std::to_string (moment.chord) + " at " + std::to_string (moment.from) + " " + what +
+                      " " + Listener::describe (heard) + " on its own " + Listener::describe (own) + "; ";
+    };
     for (const auto& moment : score.moments)
     {
-        const auto own = Listener::pitchClasses (alone (moment.chord));
-        const auto heard = Listener::pitchClasses (
-            playing.touch == Touch::legato ? listener.soundingAt (playing.channel, moment.until)
-                                           : listener.startedBetween (playing.channel, moment.from, moment.until));
-        const bool holds = playing.touch == Touch::legato && ! stream
-                               ? heard == own
-                               : std::includes (heard.begin(), heard.end(), own.begin(), own.end());
-        if (! holds)
-            faults += "chord " + std::to_string (moment.chord) + " at " + std::to_string (moment.from) + " heard " +
-                      Listener::describe (heard) + " on its own " + Listener::describe (own) + "; ";
+        const auto own = Listener::pitchClasses (alone (moment.chord, moment.rolledDown));
+        if (playing.touch != Touch::stab)
+            check (moment, "sounded", own, listener.soundingAt (playing.channel, moment.until), true);
+        if (moment.startsItsNotes)
+            check (moment, "started", own, listener.startedBetween (playing.channel, moment.from, moment.until), false);
     }
     return faults;
 }
