@@ -26,6 +26,7 @@ void NoteScheduler::clear()
 {
     gatheredCount = 0;
     timedCount = 0;
+    queued = {};
     blockStart = 0;
     for (auto& channel : startedAt)
         channel.fill (longAgo);
@@ -51,7 +52,7 @@ void NoteScheduler::noteOn (int channel, int note, int velocity, int t)
     if (! timing.delaysOrVaries() || gatheredCount == capacity)
         send (entry);
     else
-        gathered[(size_t) gatheredCount++] = entry;
+        addGathered (entry);
 }
 
 void NoteScheduler::noteOff (int channel, int note, int velocity, int t)
@@ -96,6 +97,7 @@ void NoteScheduler::endVoicing (int t, bool joinedChord)
     for (int i = 0; i < count; ++i)
     {
         auto entry = gathered[(size_t) i];
+        --queued[(size_t) entry.channel - 1][(size_t) entry.note];
         const int spread = strummed ? (int) std::lround ((double) timing.strumSamples * i / (count - 1)) : 0;
         int delay = 0;
         if (timing.humanize > 0.0f)
@@ -188,6 +190,7 @@ void NoteScheduler::dropStarts()
     }
     gatheredCount = 0;
     timedCount = 0;
+    queued = {};
 }
 
 void NoteScheduler::dropChannel (int channel)
@@ -214,8 +217,10 @@ bool NoteScheduler::holdsPitch (int channel, int note) const
     return find (gathered, gatheredCount, channel, note) >= 0 || find (timed, timedCount, channel, note) >= 0;
 }
 
-int NoteScheduler::find (const Queue& queue, int size, int channel, int note)
+int NoteScheduler::find (const Queue& queue, int size, int channel, int note) const
 {
+    if (queued[(size_t) channel - 1][(size_t) note] == 0)
+        return -1;
     for (int i = 0; i < size; ++i)
         if (queue[(size_t) i].channel == channel && queue[(size_t) i].note == note)
             return i;
@@ -224,13 +229,21 @@ int NoteScheduler::find (const Queue& queue, int size, int channel, int note)
 
 void NoteScheduler::remove (Queue& queue, int& size, int index)
 {
+    --queued[(size_t) queue[(size_t) index].channel - 1][(size_t) queue[(size_t) index].note];
     std::move (queue.begin() + index + 1, queue.begin() + size, queue.begin() + index);
     --size;
+}
+
+void NoteScheduler::addGathered (const Entry& entry)
+{
+    ++queued[(size_t) entry.channel - 1][(size_t) entry.note];
+    gathered[(size_t) gatheredCount++] = entry;
 }
 
 // Kept earliest first; equal times in the order they came.
 void NoteScheduler::addTimed (const Entry& entry)
 {
+    ++queued[(size_t) entry.channel - 1][(size_t) entry.note];
     int index = timedCount;
     while (index > 0 && timed[(size_t) index - 1].due > entry.due)
         --index;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 // How the note-ons of a voicing are spread in time and varied.
 struct NoteTiming
@@ -107,8 +108,9 @@ private:
 
     using Queue = std::array<Entry, capacity>;
 
-    static int find (const Queue& queue, int size, int channel, int note);
-    static void remove (Queue& queue, int& size, int index);
+    int find (const Queue& queue, int size, int channel, int note) const;
+    void remove (Queue& queue, int& size, int index);
+    void addGathered (const Entry& entry);
     void addTimed (const Entry& entry);
     void send (const Entry& entry);
     bool dropStart (int channel, int note);
@@ -124,6 +126,9 @@ private:
     // Timed starts and ends, earliest first.
     Queue timed {};
     int timedCount = 0;
+    // How many entries of both queues each pitch has, so that a pitch with
+    // none is found missing without a search.
+    std::array<std::array<std::uint16_t, 128>, 16> queued {};
     bool nextStrumDown = false;
 
     // Samples since the last restart at the start of the block, and when each

@@ -367,6 +367,15 @@ void VoicingEngine::handOverOlderNotes (int channel, int samplePosition, NoteSch
     auto& ch = state (channel);
     const auto budget = readVoicingSettings().budget;
 
+    // Within the budgets, every note sounds on.
+    int below = 0;
+    int above = 0;
+    for (int n = 0; n < 128; ++n)
+        if (ch.refCount[(size_t) n] > 0)
+            ++(n < budget.registerSplit ? below : above);
+    if (below <= budget.maxLow && above <= budget.maxHigh)
+        return;
+
     NoteList newest;
     for (int n = 0; n < 128; ++n)
         if (ch.voicingCounts[(size_t) n] > 0)
