@@ -402,3 +402,56 @@ TEST (PageWebViewTest, NavigatesOnlyWithinThePagesOwnResources)
     EXPECT_TRUE (waitUntilTrueInPage (view, "document.title === 'own /other'"));
     EXPECT_EQ (nativeCalls, 0);
 }
+
+// Windows of other shapes than the page's, as hosts size them: the page scales to
+// fit both sides and centres itself, so all its rows, first to last, lie whole
+// inside the window. Screenshots of each are left in the build folder.
+TEST_F (EditorWindowTest, ShowsTheWholePageInWindowsOfOtherShapes)
+{
+    openEditor();
+    editor->setTopLeftPosition (20, 20);
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+    const auto screenshots = juce::File (TREVANTA_SCREENSHOT_DIR);
+    ASSERT_TRUE (screenshots.createDirectory());
+
+    for (const auto size :
+         { juce::Point<int> { 1200, 700 }, juce::Point<int> { 1000, 760 }, juce::Point<int> { 700, 500 } })
+    {
+        const auto name = "editor-" + juce::String (size.x) + "x" + juce::String (size.y);
+        SCOPED_TRACE (name);
+        editor->setSize (size.x, size.y);
+        EXPECT_EQ (editor->getWebView().getBounds(), juce::Rectangle<int> (size.x, size.y));
+        ASSERT_TRUE (waitUntilTrueInPage (view, "window.innerWidth === " + juce::String (size.x) +
+                                                    " && window.innerHeight === " + juce::String (size.y) +
+                                                    " && Math.abs(currentScaleFactor - fittingScale(100)) < 1e-9"));
+        runMessagesUntil ([] { return false; }, 300);
+
+        const auto rows = juce::JSON::parse (
+            evaluateInPage (view, "JSON.stringify(['#app-scale-container', '.hdr', '.panels-row', '#section-keyboard', "
+                                  "'.footer'].map(s => "
+                                  "(r => [r.left, r.top, r.right, r.bottom])(document.querySelector(s)"
+                                  ".getBoundingClientRect())))")
+                .value_or ("null")
+                .toString());
+        ASSERT_TRUE (rows.isArray() && rows.size() == 5) << juce::JSON::toString (rows);
+        const auto page = rows[0];
+        for (const auto& row : *rows.getArray())
+        {
+            EXPECT_GE ((double) row[0], 0.0) << juce::JSON::toString (row);
+            EXPECT_GE ((double) row[1], 0.0) << juce::JSON::toString (row);
+            EXPECT_LE ((double) row[2], size.x) << juce::JSON::toString (row);
+            EXPECT_LE ((double) row[3], size.y) << juce::JSON::toString (row);
+        }
+
+        // Centred: the room left over is shared alike on both sides.
+        EXPECT_NEAR ((double) page[0], size.x - (double) page[2], 1.0);
+        EXPECT_NEAR ((double) page[1], size.y - (double) page[3], 1.0);
+
+        juce::ChildProcess xwd;
+        const auto window = juce::String::toHexString ((juce::pointer_sized_int) editor->getPeer()->getNativeHandle());
+        ASSERT_TRUE (xwd.start (juce::StringArray { "xwd", "-silent", "-id", "0x" + window, "-out",
+                                                    screenshots.getChildFile (name + ".xwd").getFullPathName() }));
+        EXPECT_TRUE (xwd.waitForProcessToFinish (10000) && xwd.getExitCode() == 0);
+    }
+}
