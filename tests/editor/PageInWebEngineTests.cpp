@@ -455,3 +455,38 @@ TEST_F (EditorWindowTest, ShowsTheWholePageInWindowsOfOtherShapes)
         EXPECT_TRUE (xwd.waitForProcessToFinish (10000) && xwd.getExitCode() == 0);
     }
 }
+
+// axe-core run inside WebKitGTK itself, on the page as it opens, in both themes.
+TEST_F (EditorWindowTest, AxeFindsNoCriticalOrSeriousFaultInEitherTheme)
+{
+    const auto axeSource = juce::File (TREVANTA_AXE_SCRIPT).loadFileAsString();
+    ASSERT_TRUE (axeSource.contains ("axe")) << "no axe-core at " << TREVANTA_AXE_SCRIPT << ": run scripts/setup";
+
+    openEditor();
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+    ASSERT_EQ (evaluateInPage (view, axeSource + "\n;typeof window.axe"), juce::var ("object"));
+
+    for (const bool light : { false, true })
+    {
+        SCOPED_TRACE (light ? "light theme" : "dark theme");
+        const juce::String wantsLight = light ? "true" : "false";
+        ASSERT_TRUE (
+            evaluateInPage (view, "if (document.body.classList.contains('light-theme') !== " + wantsLight +
+                                      ") toggleTheme();"
+                                      "window.axeFaults = null;"
+                                      "Promise.all(document.getAnimations()"
+                                      "  .filter(a => a.effect.getTiming().iterations !== Infinity)"
+                                      "  .map(a => a.finished.catch(() => null)))"
+                                      ".then(() => axe.run(document, { resultTypes: ['violations'] }))"
+                                      ".then(r => { window.axeFaults = r.violations"
+                                      "  .filter(v => v.impact === 'critical' || v.impact === 'serious')"
+                                      "  .map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join('; '));"
+                                      "}, e => { window.axeFaults = ['axe-core failed: ' + e]; });"
+                                      "true")
+                .has_value());
+        ASSERT_TRUE (waitUntilTrueInPage (view, "Array.isArray(window.axeFaults)"));
+        EXPECT_EQ (evaluateInPage (view, "document.body.classList.contains('light-theme')"), juce::var (light));
+        EXPECT_EQ (evaluateInPage (view, "axeFaults.join('\\n')").value_or ("no answer").toString().toStdString(), "");
+    }
+}
