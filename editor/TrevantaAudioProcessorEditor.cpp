@@ -187,8 +187,9 @@ void TrevantaAudioProcessorEditor::resized()
     if (restoringWindowSize)
         return;
 
-    processor.getUiSettings().windowSizePercent = WindowSizeModel::getPercentForWidth (getWidth());
-    processor.getUiSettings().saveUiState();
+    auto& ui = processor.getUiSettings();
+    ui.windowSizePercent = WindowSizeModel::getPercentForSize (getWidth(), getHeight(), ui.keyboardVisible);
+    ui.saveUiState();
 }
 
 void TrevantaAudioProcessorEditor::parentHierarchyChanged()

@@ -405,7 +405,8 @@ TEST (PageWebViewTest, NavigatesOnlyWithinThePagesOwnResources)
 
 // Windows of other shapes than the page's, as hosts size them: the page scales to
 // fit both sides and centres itself, so all its rows, first to last, lie whole
-// inside the window. Screenshots of each are left in the build folder.
+// inside the window, and the size stored for the next window is one that shows
+// the page as large. Screenshots of each are left in the build folder.
 TEST_F (EditorWindowTest, ShowsTheWholePageInWindowsOfOtherShapes)
 {
     openEditor();
@@ -415,13 +416,16 @@ TEST_F (EditorWindowTest, ShowsTheWholePageInWindowsOfOtherShapes)
     const auto screenshots = juce::File (TREVANTA_SCREENSHOT_DIR);
     ASSERT_TRUE (screenshots.createDirectory());
 
-    for (const auto size :
-         { juce::Point<int> { 1200, 700 }, juce::Point<int> { 1000, 760 }, juce::Point<int> { 700, 500 } })
+    // Each size with the percentage it stores: the page as large as the shorter side allows.
+    for (const auto& [size, percent] :
+         { std::pair { juce::Point<int> { 1200, 700 }, 105 }, std::pair { juce::Point<int> { 1000, 760 }, 109 },
+           std::pair { juce::Point<int> { 700, 500 }, 75 } })
     {
         const auto name = "editor-" + juce::String (size.x) + "x" + juce::String (size.y);
         SCOPED_TRACE (name);
         editor->setSize (size.x, size.y);
         EXPECT_EQ (editor->getWebView().getBounds(), juce::Rectangle<int> (size.x, size.y));
+        EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), percent);
         ASSERT_TRUE (waitUntilTrueInPage (view, "window.innerWidth === " + juce::String (size.x) +
                                                     " && window.innerHeight === " + juce::String (size.y) +
                                                     " && Math.abs(currentScaleFactor - fittingScale(100)) < 1e-9"));
