@@ -52,7 +52,8 @@ settle() {
 # size (the default, 920 x 664) after that.
 find_window() { xdotool search --onlyvisible --pid "$pid" --name "^Trevanta\$" 2>/dev/null | head -n 1 || true; }
 window=""
-for _ in $(seq 120); do
+# An instrumented build takes its time.
+for _ in $(seq 360); do
     window="$(find_window)"
     [ -n "$window" ] && [ "$(size)" = "920 664" ] && break
     sleep 0.5
