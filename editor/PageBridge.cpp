@@ -2,6 +2,7 @@
 
 #include "editor/PagePayload.h"
 #include "state/PresetExchange.h"
+#include "state/SafeFileWrite.h"
 #include "update/UpdateUrl.h"
 
 #include <cmath>
@@ -355,6 +356,23 @@ void PageBridge::addFunctions()
                      if (bridge != nullptr)
                          bridge->host.startExternalDrag (file);
                  });
+             complete (true);
+         });
+
+    // The drag's keyboard twin: the same file, saved where the user chooses.
+    add ("saveMidiCapture",
+         [this] (Args, Completion complete)
+         {
+             const auto file = processor.getCaptureRecorder().exportCaptureToMidiFile (nullptr);
+             if (file == juce::File() || ! file.existsAsFile())
+                 return complete (false);
+
+             host.launchFileDialog ({ "Save Captured MIDI", "*.mid", true },
+                                    [file] (const juce::File& chosen)
+                                    {
+                                        if (chosen != juce::File())
+                                            replaceFileWithCopy (file, chosen);
+                                    });
              complete (true);
          });
 

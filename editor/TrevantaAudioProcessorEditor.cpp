@@ -138,8 +138,11 @@ void TrevantaAudioProcessorEditor::updateSizeLimits (bool keyboardVisible)
     const auto maximum = WindowSizeModel::getMaximumSize (keyboardVisible);
     setResizeLimits (minimum.getWidth(), minimum.getHeight(), maximum.getWidth(), maximum.getHeight());
 
+    // The page scales itself to fit and centres itself in a window of any shape,
+    // so a host may size the plug-in's window freely. The standalone's window
+    // keeps the page's proportions, which its window manager is told.
     if (auto* sizeConstrainer = getConstrainer())
-        sizeConstrainer->setFixedAspectRatio (WindowSizeModel::getAspectRatio (keyboardVisible));
+        sizeConstrainer->setFixedAspectRatio (isStandalone() ? WindowSizeModel::getAspectRatio (keyboardVisible) : 0.0);
 }
 
 void TrevantaAudioProcessorEditor::setSizeKeepingPosition (juce::Rectangle<int> size)
@@ -184,8 +187,9 @@ void TrevantaAudioProcessorEditor::resized()
     if (restoringWindowSize)
         return;
 
-    processor.getUiSettings().windowSizePercent = WindowSizeModel::getPercentForWidth (getWidth());
-    processor.getUiSettings().saveUiState();
+    auto& ui = processor.getUiSettings();
+    ui.windowSizePercent = WindowSizeModel::getPercentForSize (getWidth(), getHeight(), ui.keyboardVisible);
+    ui.saveUiState();
 }
 
 void TrevantaAudioProcessorEditor::parentHierarchyChanged()

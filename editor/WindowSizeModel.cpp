@@ -39,8 +39,9 @@ juce::Rectangle<int> getSizeForPercent (int percent, bool keyboardVisible)
              juce::roundToInt ((float) getBaseHeight (keyboardVisible) * scale) };
 }
 
-int getPercentForWidth (int width)
+int getPercentForSize (int width, int height, bool keyboardVisible)
 {
-    return clampPercent (juce::roundToInt ((double) width / baseWidth * 100.0));
+    const auto scale = juce::jmin ((double) width / baseWidth, (double) height / getBaseHeight (keyboardVisible));
+    return clampPercent (juce::roundToInt (scale * 100.0));
 }
 } // namespace WindowSizeModel

@@ -24,6 +24,8 @@ juce::Rectangle<int> getMaximumSize (bool keyboardVisible);
 double getAspectRatio (bool keyboardVisible);
 
 juce::Rectangle<int> getSizeForPercent (int percent, bool keyboardVisible);
-// The percentage a window of this width shows, in range; the height follows the width.
-int getPercentForWidth (int width);
+// The percentage of the page a window of this size shows whole, in range: a
+// window of another shape than the page's (as a host may size it) is held to
+// its shorter side.
+int getPercentForSize (int width, int height, bool keyboardVisible);
 } // namespace WindowSizeModel

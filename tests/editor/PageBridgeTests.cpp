@@ -35,7 +35,7 @@ int countAllNotesOff (const juce::MidiBuffer& midi)
 }
 } // namespace
 
-TEST_F (BridgeTest, RegistersTheThirtyFourFunctionsInOrder)
+TEST_F (BridgeTest, RegistersTheThirtyFiveFunctionsInOrder)
 {
     const juce::StringArray expected{"getPresets",
                                      "loadPreset",
@@ -70,6 +70,7 @@ TEST_F (BridgeTest, RegistersTheThirtyFourFunctionsInOrder)
                                      "stopMidiCapture",
                                      "resetMidiCapture",
                                      "beginMidiDrag",
+                                     "saveMidiCapture",
                                      "pageReady"};
 
     juce::StringArray names;
@@ -373,8 +374,10 @@ TEST_F (BridgeTest, CaptureFunctionsDriveTheRecorderAndAnEmptyCaptureCannotBeDra
     EXPECT_EQ (recorder.getCaptureStatus().state, (int)CaptureState::Idle);
 
     EXPECT_EQ (callAndComplete ("beginMidiDrag"), juce::var (false));
+    EXPECT_EQ (callAndComplete ("saveMidiCapture"), juce::var (false));
     dispatchPendingMessages();
     EXPECT_TRUE (host.drags.empty());
+    EXPECT_TRUE (host.dialogs.empty());
 }
 
 TEST_F (BridgeTest, ADragExportsTheCaptureOnceAndAResetOrANewCaptureRemovesIt)
@@ -422,6 +425,20 @@ TEST_F (BridgeTest, ADragExportsTheCaptureOnceAndAResetOrANewCaptureRemovesIt)
         dispatchPendingMessages();
         ASSERT_EQ (host.drags.size(), 2u);
         EXPECT_EQ (host.drags[1], file) << "a second drag reuses the file";
+
+        // Saving by keyboard writes the same file where the user chose, and nothing when cancelled.
+        ASSERT_EQ (callAndComplete ("saveMidiCapture"), juce::var (true));
+        ASSERT_FALSE (host.dialogs.empty());
+        EXPECT_EQ (host.dialogs.back().title, "Save Captured MIDI");
+        EXPECT_EQ (host.dialogs.back().pattern, "*.mid");
+        EXPECT_TRUE (host.dialogs.back().saving);
+        host.chooseFile (juce::File());
+        const auto saved = home.getChildFile ("saved.mid");
+        host.chooseFile (saved);
+        juce::MemoryBlock savedBytes, dragged;
+        ASSERT_TRUE (saved.loadFileAsData (savedBytes) && file.loadFileAsData (dragged));
+        EXPECT_EQ (savedBytes, dragged);
+        ASSERT_TRUE (saved.deleteFile());
 
         EXPECT_EQ (callAndComplete (clearing), juce::var (true));
         EXPECT_FALSE (file.exists()) << clearing;

@@ -402,3 +402,95 @@ TEST (PageWebViewTest, NavigatesOnlyWithinThePagesOwnResources)
     EXPECT_TRUE (waitUntilTrueInPage (view, "document.title === 'own /other'"));
     EXPECT_EQ (nativeCalls, 0);
 }
+
+// Windows of other shapes than the page's, as hosts size them: the page scales to
+// fit both sides and centres itself, so all its rows, first to last, lie whole
+// inside the window, and the size stored for the next window is one that shows
+// the page as large. Screenshots of each are left in the build folder.
+TEST_F (EditorWindowTest, ShowsTheWholePageInWindowsOfOtherShapes)
+{
+    openEditor();
+    editor->setTopLeftPosition (20, 20);
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+    const auto screenshots = juce::File (TREVANTA_SCREENSHOT_DIR);
+    ASSERT_TRUE (screenshots.createDirectory());
+
+    // Each size with the percentage it stores: the page as large as the shorter side allows.
+    for (const auto& [size, percent] :
+         { std::pair { juce::Point<int> { 1200, 700 }, 105 }, std::pair { juce::Point<int> { 1000, 760 }, 109 },
+           std::pair { juce::Point<int> { 700, 500 }, 75 } })
+    {
+        const auto name = "editor-" + juce::String (size.x) + "x" + juce::String (size.y);
+        SCOPED_TRACE (name);
+        editor->setSize (size.x, size.y);
+        EXPECT_EQ (editor->getWebView().getBounds(), juce::Rectangle<int> (size.x, size.y));
+        EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), percent);
+        ASSERT_TRUE (waitUntilTrueInPage (view, "window.innerWidth === " + juce::String (size.x) +
+                                                    " && window.innerHeight === " + juce::String (size.y) +
+                                                    " && Math.abs(currentScaleFactor - fittingScale(100)) < 1e-9"));
+        runMessagesUntil ([] { return false; }, 300);
+
+        const auto rows = juce::JSON::parse (
+            evaluateInPage (view, "JSON.stringify(['#app-scale-container', '.hdr', '.panels-row', '#section-keyboard', "
+                                  "'.footer'].map(s => "
+                                  "(r => [r.left, r.top, r.right, r.bottom])(document.querySelector(s)"
+                                  ".getBoundingClientRect())))")
+                .value_or ("null")
+                .toString());
+        ASSERT_TRUE (rows.isArray() && rows.size() == 5) << juce::JSON::toString (rows);
+        const auto page = rows[0];
+        for (const auto& row : *rows.getArray())
+        {
+            EXPECT_GE ((double) row[0], 0.0) << juce::JSON::toString (row);
+            EXPECT_GE ((double) row[1], 0.0) << juce::JSON::toString (row);
+            EXPECT_LE ((double) row[2], size.x) << juce::JSON::toString (row);
+            EXPECT_LE ((double) row[3], size.y) << juce::JSON::toString (row);
+        }
+
+        // Centred: the room left over is shared alike on both sides.
+        EXPECT_NEAR ((double) page[0], size.x - (double) page[2], 1.0);
+        EXPECT_NEAR ((double) page[1], size.y - (double) page[3], 1.0);
+
+        juce::ChildProcess xwd;
+        const auto window = juce::String::toHexString ((juce::pointer_sized_int) editor->getPeer()->getNativeHandle());
+        ASSERT_TRUE (xwd.start (juce::StringArray { "xwd", "-silent", "-id", "0x" + window, "-out",
+                                                    screenshots.getChildFile (name + ".xwd").getFullPathName() }));
+        EXPECT_TRUE (xwd.waitForProcessToFinish (10000) && xwd.getExitCode() == 0);
+    }
+}
+
+// axe-core run inside WebKitGTK itself, on the page as it opens, in both themes.
+TEST_F (EditorWindowTest, AxeFindsNoCriticalOrSeriousFaultInEitherTheme)
+{
+    const auto axeSource = juce::File (TREVANTA_AXE_SCRIPT).loadFileAsString();
+    ASSERT_TRUE (axeSource.contains ("axe")) << "no axe-core at " << TREVANTA_AXE_SCRIPT << ": run scripts/setup";
+
+    openEditor();
+    auto& view = editor->getWebView();
+    ASSERT_TRUE (waitForPage());
+    ASSERT_EQ (evaluateInPage (view, axeSource + "\n;typeof window.axe"), juce::var ("object"));
+
+    for (const bool light : { false, true })
+    {
+        SCOPED_TRACE (light ? "light theme" : "dark theme");
+        const juce::String wantsLight = light ? "true" : "false";
+        ASSERT_TRUE (
+            evaluateInPage (view, "if (document.body.classList.contains('light-theme') !== " + wantsLight +
+                                      ") toggleTheme();"
+                                      "window.axeFaults = null;"
+                                      "Promise.all(document.getAnimations()"
+                                      "  .filter(a => a.effect.getTiming().iterations !== Infinity)"
+                                      "  .map(a => a.finished.catch(() => null)))"
+                                      ".then(() => axe.run(document, { resultTypes: ['violations'] }))"
+                                      ".then(r => { window.axeFaults = r.violations"
+                                      "  .filter(v => v.impact === 'critical' || v.impact === 'serious')"
+                                      "  .map(v => v.id + ': ' + v.nodes.map(n => n.target.join(' ')).join('; '));"
+                                      "}, e => { window.axeFaults = ['axe-core failed: ' + e]; });"
+                                      "true")
+                .has_value());
+        ASSERT_TRUE (waitUntilTrueInPage (view, "Array.isArray(window.axeFaults)"));
+        EXPECT_EQ (evaluateInPage (view, "document.body.classList.contains('light-theme')"), juce::var (light));
+        EXPECT_EQ (evaluateInPage (view, "axeFaults.join('\\n')").value_or ("no answer").toString().toStdString(), "");
+    }
+}

@@ -38,7 +38,18 @@ TEST (WindowSizeModel, PercentagesStayInRange)
     for (const auto& [given, applied] : clamped)
         EXPECT_EQ (clampPercent (given), applied) << given;
 
-    const std::pair<int, int> fromWidth[] = {{1380, 150}, {920, 100}, {925, 101}, {100, 75}, {5000, 200}};
-    for (const auto& [width, percent] : fromWidth)
-        EXPECT_EQ (getPercentForWidth (width), percent) << width;
+    struct Shown
+    {
+        int width, height;
+        bool keyboardVisible;
+        int percent;
+    };
+
+    // Windows in the page's proportions, and wider or taller ones as hosts size them.
+    for (const auto& c : {Shown{1380, 996, true, 150}, Shown{920, 664, true, 100}, Shown{925, 668, true, 101},
+                          Shown{1380, 780, false, 150}, Shown{1200, 700, true, 105}, Shown{1000, 760, true, 109},
+                          Shown{700, 500, true, 75}, Shown{1200, 700, false, 130}, Shown{100, 80, true, 75},
+                          Shown{5000, 4000, true, 200}})
+        EXPECT_EQ (getPercentForSize (c.width, c.height, c.keyboardVisible), c.percent)
+            << c.width << " x " << c.height << (c.keyboardVisible ? " shown" : " hidden");
 }

@@ -504,4 +504,17 @@ describe('capture footer', () => {
     assert.equal(dragStart, true, "the web engine's own drag is cancelled");
     assert.deepEqual((await invokes(page)).map(c => c.name), ['stopMidiCapture', 'resetMidiCapture', 'beginMidiDrag']);
   });
+
+  it('saves the captured file from the keyboard, where no drag can be made', async () => {
+    await emit(page, 'midiCaptureChanged', { state: 3, eventCount: 4, lengthSeconds: 1 });
+    await clearSent(page);
+    const drag = page.locator('#btn-midi-drag');
+    assert.match(await drag.getAttribute('aria-label'), /^Drag & Drop to DAW, or press Enter to save/);
+    await drag.focus();
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Space');
+    await drag.click();
+    await settle(page);
+    assert.deepEqual((await invokes(page)).map(c => c.name), ['saveMidiCapture', 'saveMidiCapture'], 'a pointer click saves nothing');
+  });
 });

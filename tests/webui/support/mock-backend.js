@@ -147,6 +147,7 @@ function installMockBackend(options) {
     stopMidiCapture: () => true,
     resetMidiCapture: () => true,
     beginMidiDrag: () => true,
+    saveMidiCapture: () => true,
     pageReady: () => {
       window.__mock.listeningAtReady = Array.from(listeners.keys()).filter(id => listeners.get(id).size > 0);
       for (const [eventId, payload] of onReady) emitLater(eventId, payload);
