@@ -53,17 +53,30 @@ juce::String sanitisePresetName (const juce::String& name)
     return limitToBytes (cleaned, maximumPresetNameBytes);
 }
 
-juce::File makeUniquePresetFile (const juce::File& folder, const juce::String& name)
+UniquePresetFiles::UniquePresetFiles (const juce::File& presetsFolder) : folder (presetsFolder) {}
+
+juce::File UniquePresetFiles::makeFile (const juce::String& name)
 {
     const auto base = sanitisePresetName (name);
     auto candidate = getPresetFile (folder, base);
+    if (! candidate.exists())
+        return candidate;
 
-    for (int n = 2; candidate.exists(); ++n)
+    // " (" and ")" around up to ten digits.
+    constexpr int longestNumberBytes = 13;
+    auto& next =
+        nextNumbers.try_emplace (limitToBytes (base, maximumPresetNameBytes - longestNumberBytes), 2).first->second;
+
+    for (;; ++next)
     {
-        const auto number = " (" + juce::String (n) + ")";
+        const auto number = " (" + juce::String (next) + ")";
         candidate =
             getPresetFile (folder, limitToBytes (base, maximumPresetNameBytes - (int) number.length()) + number);
-    }
 
-    return candidate;
+        if (! candidate.exists())
+        {
+            ++next;
+            return candidate;
+        }
+    }
 }
