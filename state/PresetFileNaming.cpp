@@ -22,6 +22,22 @@ bool isValidPresetName (const juce::String& name)
     return ! name.containsAnyOf (refusedCharacters) && (int) name.getNumBytesAsUTF8() <= maximumPresetNameBytes;
 }
 
+juce::String findPresetNameProblem (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return "Type a name for the preset.";
+
+    if (name.containsAnyOf (refusedCharacters))
+        return "A preset name cannot hold any of these: \" * / : < > ? \\ |";
+
+    if (const auto bytes = (int) name.getNumBytesAsUTF8(); bytes > maximumPresetNameBytes)
+        return "This name is too long: a preset name holds at most " + juce::String (maximumPresetNameBytes) +
+               " bytes, and this one takes " + juce::String (bytes) +
+               " (a letter with an accent takes 2, most other scripts 3, an emoji 4).";
+
+    return {};
+}
+
 juce::File getFileInFolder (const juce::File& folder, const juce::String& fileName)
 {
     // Not getChildFile: it reads a leading "~" as the home folder and leading

@@ -15,6 +15,10 @@ constexpr int maximumPresetNameBytes = 251;
 // maximumPresetNameBytes in UTF-8 (refused by every operation).
 bool isValidPresetName (const juce::String& name);
 
+// Why a preset cannot be saved under the name, told to the musician; empty
+// when it can.
+juce::String findPresetNameProblem (const juce::String& name);
+
 // A file directly inside the folder, whatever the file name looks like.
 juce::File getFileInFolder (const juce::File& folder, const juce::String& fileName);
 
