@@ -76,6 +76,9 @@ int main()
     recorder.startCapture();
     double longest = 0.0;
     juce::int64 longestBlock = 0;
+    // Calls over 0.1 ms and over 1 ms: a rare long one is more likely the
+    // machine's than the recorder's when the counts stay at one or two.
+    juce::int64 callsOver[2] {};
     for (juce::int64 block = 0; block < blocks; ++block)
     {
         playHead.bpm = 120.0 + 60.0 * (double) block / (double) blocks;
@@ -85,7 +88,10 @@ int main()
 
         const auto start = Clock::now();
         recorder.recordCaptureBlock (midi, block * blockSize, blockSize, sampleRate, &playHead);
-        if (const auto taken = millisecondsSince (start); taken > longest)
+        const auto taken = millisecondsSince (start);
+        callsOver[0] += taken > 0.1 ? 1 : 0;
+        callsOver[1] += taken > 1.0 ? 1 : 0;
+        if (taken > longest)
         {
             longest = taken;
             longestBlock = block;
@@ -97,6 +103,7 @@ int main()
                  "the block lasts %.3f ms\n",
                  (long long) blocks, blockSize, realTime ? "real-time thread" : "real-time scheduling refused", longest,
                  (long long) longestBlock, 1000.0 * blockSize / sampleRate);
+    std::printf ("calls over 0.1 ms: %lld, over 1 ms: %lld\n", (long long) callsOver[0], (long long) callsOver[1]);
     std::printf ("export during recording: %.1f ms, %lld bytes\n", exportMilliseconds, (long long) exported.getSize());
     recorder.resetCapture();
     return 0;
