@@ -2,8 +2,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <vector>
-
 // One produced MIDI message and its position in quarter notes after the
 // capture's first note-on.
 struct CapturedEvent
@@ -15,16 +13,22 @@ struct CapturedEvent
 // The recorded events in recording order, in storage taken once for all a
 // capture may keep: the audio thread never allocates or moves it, and an event
 // once added stays where it is, unchanged, until the list is gone, so an
-// export reads the events recorded so far while recording goes on. Until
-// events fill it, the storage is address space the system has not yet given.
+// export reads the events recorded so far while recording goes on.
 class CapturedEventList
 {
 public:
-    int size() const noexcept { return (int) events.size(); }
-    int capacity() const noexcept { return (int) events.capacity(); }
-    bool isEmpty() const noexcept { return events.empty(); }
+    CapturedEventList() = default;
+    ~CapturedEventList();
+    CapturedEventList (const CapturedEventList&) = delete;
+    CapturedEventList& operator= (const CapturedEventList&) = delete;
 
-    // Before any event is added.
+    int size() const noexcept { return count; }
+    int capacity() const noexcept { return room; }
+    bool isEmpty() const noexcept { return count == 0; }
+
+    // Before any event is added. Takes address space, which the system backs
+    // with memory only as events fill it; when even that is refused, the list
+    // has no room.
     void reserve (int capacityToTake);
 
     // Needs room (see capacity). Allocates nothing for messages of up to eight
@@ -37,11 +41,12 @@ public:
     template<typename Function>
     void forEach (int numEvents, Function&& function) const
     {
-        const auto* first = events.data();
         for (int i = 0; i < numEvents; ++i)
-            function (first[i]);
+            function (events[i]);
     }
 
 private:
-    std::vector<CapturedEvent> events;
+    CapturedEvent* events = nullptr;
+    int count = 0;
+    int room = 0;
 };
