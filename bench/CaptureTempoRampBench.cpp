@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -10,7 +13,9 @@
 // An hour's capture of one held note while the host ramps the tempo from 120
 // to 180 bpm, in 64-sample blocks at 48000 Hz, with an export from another
 // thread near the end. Prints the longest recordCaptureBlock call (the block
-// itself lasts 1.33 ms), how long the export took and the file's size.
+// itself lasts 1.33 ms), how long the export took and the file's size. The
+// recording thread asks for real-time scheduling, as a host's audio thread
+// has: without it, the time other programs take the processor shows.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -37,6 +42,13 @@ double millisecondsSince (Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
 }
+
+bool askForRealTimeScheduling()
+{
+    sched_param parameters {};
+    parameters.sched_priority = sched_get_priority_min (SCHED_FIFO);
+    return pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters) == 0;
+}
 } // namespace
 
 int main()
@@ -60,9 +72,13 @@ int main()
             exportMilliseconds = millisecondsSince (start);
         });
 
+    const bool realTime = askForRealTimeScheduling();
     recorder.startCapture();
     double longest = 0.0;
     juce::int64 longestBlock = 0;
+    // Calls over 0.1 ms and over 1 ms: a rare long one is more likely the
+    // machine's than the recorder's when the counts stay at one or two.
+    juce::int64 callsOver[2] {};
     for (juce::int64 block = 0; block < blocks; ++block)
     {
         playHead.bpm = 120.0 + 60.0 * (double) block / (double) blocks;
@@ -72,7 +88,10 @@ int main()
 
         const auto start = Clock::now();
         recorder.recordCaptureBlock (midi, block * blockSize, blockSize, sampleRate, &playHead);
-        if (const auto taken = millisecondsSince (start); taken > longest)
+        const auto taken = millisecondsSince (start);
+        callsOver[0] += taken > 0.1 ? 1 : 0;
+        callsOver[1] += taken > 1.0 ? 1 : 0;
+        if (taken > longest)
         {
             longest = taken;
             longestBlock = block;
@@ -80,10 +99,12 @@ int main()
     }
     exporter.join();
 
-    std::printf ("%lld blocks of %d samples: longest recordCaptureBlock %.3f ms (block %lld), the block lasts %.3f ms\n",
-                 (long long) blocks, blockSize, longest, (long long) longestBlock, 1000.0 * blockSize / sampleRate);
-    std::printf ("export during recording: %.1f ms, %lld bytes\n", exportMilliseconds,
-                 (long long) exported.getSize());
+    std::printf ("%lld blocks of %d samples, %s: longest recordCaptureBlock %.3f ms (block %lld), "
+                 "the block lasts %.3f ms\n",
+                 (long long) blocks, blockSize, realTime ? "real-time thread" : "real-time scheduling refused", longest,
+                 (long long) longestBlock, 1000.0 * blockSize / sampleRate);
+    std::printf ("calls over 0.1 ms: %lld, over 1 ms: %lld\n", (long long) callsOver[0], (long long) callsOver[1]);
+    std::printf ("export during recording: %.1f ms, %lld bytes\n", exportMilliseconds, (long long) exported.getSize());
     recorder.resetCapture();
     return 0;
 }

@@ -51,7 +51,9 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
         return;
 
     const auto host = HostMetre::read (playHead);
-    const juce::SpinLock::ScopedLockType lock (captureLock);
+    const juce::SpinLock::ScopedTryLockType lock (captureLock);
+    if (! lock.isLocked())
+        return;
 
     // The message thread may have stopped or restarted the capture since the first look.
     const int entryState = captureState.load (std::memory_order_relaxed);
@@ -72,13 +74,6 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
 
     // A mark is two events: the tempo and the metre.
     const bool marking = entryState == (int) CaptureState::Recording && isNoticeableTempoChange (markedTempo, block);
-
-    // Grows by whole chunks, never event by event, each at least doubling the
-    // capacity; the block's event count and its mark bound what it can add.
-    auto& events = *capturedEvents;
-    const int needed = events.size() + producedMidi.getNumEvents() + (marking ? 2 : 0);
-    if (needed > events.capacity())
-        events.reserve (juce::jmin (maximumKeptEvents, juce::jmax (needed + growthHeadroom, 2 * events.capacity())));
 
     bool kept = true;
     if (marking)
@@ -132,6 +127,8 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
     captureBeatPosition = endBeat;
     hostTempo = block;
     capturedEventCount.store (midiEventCount, std::memory_order_relaxed);
+    publishedLengthBeats.store (captureLengthBeats, std::memory_order_relaxed);
+    publishedEventCount.store (capturedEvents->size(), std::memory_order_release);
 }
 
 bool CaptureRecorder::keepEvent (const juce::uint8* data, int numBytes, double beat)
@@ -151,10 +148,11 @@ bool CaptureRecorder::keepEvent (const juce::uint8* data, int numBytes, double b
 
 void CaptureRecorder::startCapture()
 {
-    // The fresh storage is allocated here, outside the lock, and swapped in by the clear.
+    // The fresh storage is taken here, outside the lock, and swapped in by the clear.
     ClearedCapture cleared;
-    cleared.events->reserve (reservedEvents);
+    cleared.events->reserve (maximumKeptEvents);
     {
+        const std::scoped_lock messageSide (messageLock);
         const juce::SpinLock::ScopedLockType lock (captureLock);
         clearCapture (cleared);
         captureState.store ((int) CaptureState::Armed, std::memory_order_release);
@@ -167,6 +165,7 @@ bool CaptureRecorder::stopCapture()
     ClearedCapture cleared;
     bool ready = false;
     {
+        const std::scoped_lock messageSide (messageLock);
         const juce::SpinLock::ScopedLockType lock (captureLock);
         const int state = captureState.load (std::memory_order_relaxed);
         const bool hasEvents = ! capturedEvents->isEmpty();
@@ -190,6 +189,7 @@ void CaptureRecorder::resetCapture()
 {
     ClearedCapture cleared;
     {
+        const std::scoped_lock messageSide (messageLock);
         const juce::SpinLock::ScopedLockType lock (captureLock);
         clearCapture (cleared);
         captureState.store ((int) CaptureState::Idle, std::memory_order_release);
@@ -206,6 +206,8 @@ void CaptureRecorder::clearCapture (ClearedCapture& into)
     jassert (capturedEvents->isEmpty());
     lastExportFile = juce::File();
     capturedEventCount.store (0, std::memory_order_relaxed);
+    publishedEventCount.store (0, std::memory_order_relaxed);
+    publishedLengthBeats.store (0.0, std::memory_order_relaxed);
     midiEventCount = 0;
     keptBytes = 0;
     captureFull.store (false, std::memory_order_relaxed);
@@ -242,19 +244,22 @@ juce::File CaptureRecorder::exportCaptureToMidiFile (juce::String* errorMessage)
     juce::File previousExport;
     juce::uint64 generation = 0;
     {
-        const juce::SpinLock::ScopedLockType lock (captureLock);
-        if (capturedEvents->isEmpty())
+        // The capture cannot be cleared meanwhile; the audio thread goes on
+        // adding events past the published ones, which are never touched again.
+        const std::scoped_lock messageSide (messageLock);
+        snapshot.eventCount = publishedEventCount.load (std::memory_order_acquire);
+        if (snapshot.eventCount == 0)
         {
             if (errorMessage != nullptr)
                 *errorMessage = "No MIDI has been captured yet.";
             return {};
         }
 
-        // The events and marks are read in place: only the ones recorded by now.
+        // The start tempo is set before the first event is published and kept
+        // until a clear.
         snapshot.events = capturedEvents;
-        snapshot.eventCount = capturedEvents->size();
         snapshot.startTempo = startTempo;
-        snapshot.lengthBeats = captureLengthBeats;
+        snapshot.lengthBeats = publishedLengthBeats.load (std::memory_order_relaxed);
         previousExport = lastExportFile;
         generation = captureGeneration;
     }
@@ -265,7 +270,7 @@ juce::File CaptureRecorder::exportCaptureToMidiFile (juce::String* errorMessage)
     const auto file = exportCaptureMidiFile (snapshot, errorMessage);
     if (file != juce::File())
     {
-        const juce::SpinLock::ScopedLockType lock (captureLock);
+        const std::scoped_lock messageSide (messageLock);
         if (generation == captureGeneration)
             lastExportFile = file;
     }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 // Records the MIDI the processor produces, from the first note-on after it is
 // armed, with the host's tempo and metre, and writes it out as a MIDI file.
@@ -16,13 +17,12 @@
 class CaptureRecorder
 {
 public:
-    static constexpr int reservedEvents = 4096;
-    static constexpr int growthHeadroom = 256;
     // What a capture keeps at most, counting each event's storage and bytes:
     // about 1.6 million short messages, hours of playing with dense controller
     // data, but not an endless stream of system-exclusive data. The host's
     // tempo changes count too: each mark is two meta events among the events.
     // Past it, the capture records nothing more and says so in its status.
+    // A start takes the storage for all of it at once (see CapturedEventList).
     static constexpr juce::int64 maximumKeptBytes = (juce::int64) 64 << 20;
 
     // blockStartSample is the running sample count before this block; the
@@ -53,15 +53,23 @@ private:
     void clearCapture (ClearedCapture& into);
     static void deleteExportFile (const ClearedCapture& cleared);
 
-    // Held only for a fixed number of steps, whatever the capture's size: an
-    // export takes a reference and a count, never a copy of the events.
+    // The audio thread only tries this lock, and skips the block when it is
+    // held. Only a start, a stop or a reset holds it, for a fixed number of
+    // steps; each ends whatever recording is under way, so a block skipped
+    // meanwhile belongs to no capture. An export never takes it.
     juce::SpinLock captureLock;
+    // Orders the message thread's calls and the host's prepare among themselves.
+    std::mutex messageLock;
     std::atomic<int> captureState { (int) CaptureState::Idle };
     // The recorded MIDI, and the host's tempo changes as meta events among it.
     // Shared with an export that reads it while recording goes on; the audio
     // thread never holds the last reference, so never frees it.
     std::shared_ptr<CapturedEventList> capturedEvents = std::make_shared<CapturedEventList>();
     std::atomic<int> capturedEventCount { 0 };
+    // What an export may read: the events and the length of the whole blocks
+    // recorded so far, published after them.
+    std::atomic<int> publishedEventCount { 0 };
+    std::atomic<double> publishedLengthBeats { 0.0 };
     int midiEventCount = 0;
     juce::int64 keptBytes = 0;
     std::atomic<bool> captureFull { false };
@@ -76,6 +84,6 @@ private:
     TempoMark markedTempo;
     juce::File lastExportFile;
     // Counts clears, so that an export finishing after its capture was cleared
-    // does not hand its file to the next capture.
+    // does not hand its file to the next capture. Both under messageLock.
     juce::uint64 captureGeneration = 0;
 };

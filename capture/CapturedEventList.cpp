@@ -1,28 +1,45 @@
 #include "capture/CapturedEventList.h"
 
-void CapturedEventList::reserve (int minimumCapacity)
+#include <sys/mman.h>
+
+#include <new>
+
+namespace
 {
-    if (minimumCapacity <= totalCapacity)
+size_t bytesFor (int numEvents)
+{
+    return (size_t) numEvents * sizeof (CapturedEvent);
+}
+} // namespace
+
+CapturedEventList::~CapturedEventList()
+{
+    for (int i = 0; i < count; ++i)
+        events[i].~CapturedEvent();
+
+    if (events != nullptr)
+        munmap (events, bytesFor (room));
+}
+
+void CapturedEventList::reserve (int capacityToTake)
+{
+    jassert (events == nullptr);
+
+    // Mapped, not allocated: a heap allocator may fill or mark all of it at
+    // once (the sanitizers' does, at every start), where a mapping costs only
+    // the pages used.
+    auto* mapped = mmap (nullptr, bytesFor (capacityToTake), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
         return;
 
-    if (chunks.capacity() == 0)
-        chunks.reserve (maximumChunks);
-
-    // Growing the row would move the chunks' handles under an export reading them.
-    if (chunks.size() == maximumChunks)
-        return;
-
-    chunks.emplace_back().reserve ((size_t) (minimumCapacity - totalCapacity));
-    totalCapacity += (int) chunks.back().capacity();
+    events = static_cast<CapturedEvent*> (mapped);
+    room = capacityToTake;
 }
 
 void CapturedEventList::add (const juce::uint8* data, int numBytes, double beat)
 {
-    jassert (count < totalCapacity);
-
-    while (chunks[fillingChunk].size() == chunks[fillingChunk].capacity())
-        ++fillingChunk;
-
-    chunks[fillingChunk].push_back ({ juce::MidiMessage (data, numBytes), beat });
+    jassert (count < room);
+    new (events + count) CapturedEvent { juce::MidiMessage (data, numBytes), beat };
     ++count;
 }

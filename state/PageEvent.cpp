@@ -22,6 +22,11 @@ PageEvent PageEvent::presetsSkipped (const juce::StringArray& presetNames)
     return { "presetsSkipped", toArray (presetNames) };
 }
 
+PageEvent PageEvent::presetNotSaved (const juce::String& reason)
+{
+    return { "presetNotSaved", reason };
+}
+
 PageEvent PageEvent::currentPresetChanged (const juce::String& presetName)
 {
     return { "currentPresetChanged", presetName };

@@ -15,6 +15,8 @@ struct PageEvent
     static PageEvent currentPresetChanged (const juce::String& presetName);
     // The names of a bundle's entries that an import left out as damaged.
     static PageEvent presetsSkipped (const juce::StringArray& presetNames);
+    // Why a save the page asked for wrote nothing.
+    static PageEvent presetNotSaved (const juce::String& reason);
     static PageEvent midiLearnFinished (const juce::String& parameterId, int controller);
 };
 

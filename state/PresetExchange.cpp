@@ -93,6 +93,7 @@ PageEvents importPresetBundle (const PresetLibrary& library, const juce::File& c
     if (! folder.exists())
         folder.createDirectory();
 
+    UniquePresetFiles files { folder };
     juce::StringArray skipped;
 
     for (int i = 0; i < entries->size(); ++i)
@@ -104,8 +105,7 @@ PageEvents importPresetBundle (const PresetLibrary& library, const juce::File& c
             name = "Imported Preset " + juce::String (i + 1);
 
         const auto text = entry.isObject() ? entry["xml"].toString() : juce::String();
-        if (! StateDocument::isReadableDocument (text) ||
-            ! replaceFileWithText (makeUniquePresetFile (folder, name), text))
+        if (! StateDocument::isReadableDocument (text) || ! replaceFileWithText (files.makeFile (name), text))
             skipped.add (name);
     }
 

@@ -22,6 +22,22 @@ bool isValidPresetName (const juce::String& name)
     return ! name.containsAnyOf (refusedCharacters) && (int) name.getNumBytesAsUTF8() <= maximumPresetNameBytes;
 }
 
+juce::String findPresetNameProblem (const juce::String& name)
+{
+    if (name.trim().isEmpty())
+        return "Type a name for the preset.";
+
+    if (name.containsAnyOf (refusedCharacters))
+        return "A preset name cannot hold any of these: \" * / : < > ? \\ |";
+
+    if (const auto bytes = (int) name.getNumBytesAsUTF8(); bytes > maximumPresetNameBytes)
+        return "This name is too long: a preset name holds at most " + juce::String (maximumPresetNameBytes) +
+               " bytes, and this one takes " + juce::String (bytes) +
+               " (a letter with an accent takes 2, most other scripts 3, an emoji 4).";
+
+    return {};
+}
+
 juce::File getFileInFolder (const juce::File& folder, const juce::String& fileName)
 {
     // Not getChildFile: it reads a leading "~" as the home folder and leading
@@ -53,17 +69,30 @@ juce::String sanitisePresetName (const juce::String& name)
     return limitToBytes (cleaned, maximumPresetNameBytes);
 }
 
-juce::File makeUniquePresetFile (const juce::File& folder, const juce::String& name)
+UniquePresetFiles::UniquePresetFiles (const juce::File& presetsFolder) : folder (presetsFolder) {}
+
+juce::File UniquePresetFiles::makeFile (const juce::String& name)
 {
     const auto base = sanitisePresetName (name);
     auto candidate = getPresetFile (folder, base);
+    if (! candidate.exists())
+        return candidate;
 
-    for (int n = 2; candidate.exists(); ++n)
+    // " (" and ")" around up to ten digits.
+    constexpr int longestNumberBytes = 13;
+    auto& next =
+        nextNumbers.try_emplace (limitToBytes (base, maximumPresetNameBytes - longestNumberBytes), 2).first->second;
+
+    for (;; ++next)
     {
-        const auto number = " (" + juce::String (n) + ")";
+        const auto number = " (" + juce::String (next) + ")";
         candidate =
             getPresetFile (folder, limitToBytes (base, maximumPresetNameBytes - (int) number.length()) + number);
-    }
 
-    return candidate;
+        if (! candidate.exists())
+        {
+            ++next;
+            return candidate;
+        }
+    }
 }

@@ -111,7 +111,7 @@ bool PresetLibrary::loadPreset (const juce::String& name)
 
 bool PresetLibrary::savePreset (const juce::String& name) const
 {
-    if (name.trim().isEmpty() || ! isValidPresetName (name))
+    if (findPresetNameProblem (name).isNotEmpty())
         return false;
 
     return replaceFileWithText (getPresetFile (name), stateDocument.createPresetDocument());

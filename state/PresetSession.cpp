@@ -1,5 +1,7 @@
 #include "state/PresetSession.h"
 
+#include "state/PresetFileNaming.h"
+
 PresetSession::PresetSession (PresetLibrary& l) : library (l) {}
 
 juce::StringArray PresetSession::getPresets() const
@@ -30,7 +32,12 @@ PresetSession::Result PresetSession::loadPreset (const juce::String& name)
 PresetSession::Result PresetSession::savePreset (const juce::String& name)
 {
     if (! library.savePreset (name))
-        return {};
+    {
+        auto reason = findPresetNameProblem (name);
+        if (reason.isEmpty())
+            reason = "The preset could not be saved: its file could not be written.";
+        return { false, { PageEvent::presetNotSaved (reason) } };
+    }
 
     return makeCurrent (name, true);
 }

@@ -21,7 +21,8 @@ public:
     juce::String getCurrentPreset() const { return currentPresetName; }
 
     Result loadPreset (const juce::String& name);
-    // Saves under the name exactly as given, blanks at either end included.
+    // Saves under the name exactly as given, blanks at either end included;
+    // a refusal says why in its event.
     Result savePreset (const juce::String& name);
     // The current name stays, even when it names the deleted preset.
     Result deletePreset (const juce::String& name);

@@ -38,17 +38,18 @@ TEST_F (CaptureInProcessorTest, ProcessBlockAllocatesNothingInAnyCaptureState)
     recorder().startCapture();
     EXPECT_EQ (allocationsOfBlock (controllers), 0) << "armed";
 
-    // Up to the reserved capacity, in blocks of three events.
-    for (int block = 0; block < (CaptureRecorder::reservedEvents - 1) / 3; ++block)
+    // Thousands of events, in blocks of three: the capture's storage never grows while it records.
+    constexpr int blocks = 4000;
+    for (int block = 0; block < blocks; ++block)
         ASSERT_EQ (allocationsOfBlock (notes), 0) << "recording, block " << block;
     EXPECT_EQ (status().state, (int) CaptureState::Recording);
-    EXPECT_EQ (status().eventCount, CaptureRecorder::reservedEvents - 1);
+    EXPECT_EQ (status().eventCount, 3 * blocks);
 
     ASSERT_TRUE (recorder().stopCapture());
     EXPECT_EQ (allocationsOfBlock (notes), 0) << "ready";
 }
 
-TEST (CaptureRecorderAllocations, NoneWithinTheReservedEventsAndTempoMarks)
+TEST (CaptureRecorderAllocations, NoneWhileRecordingEventsAndTempoMarks)
 {
     CaptureRecorder recorder;
     FakePlayHead playHead;
@@ -64,9 +65,9 @@ TEST (CaptureRecorderAllocations, NoneWithinTheReservedEventsAndTempoMarks)
 
     EXPECT_EQ (record (notes), 0) << "idle";
     recorder.startCapture();
-    // Each tempo change is a mark of two events among the reserved ones.
+    // Each tempo change is a mark of two events among the others.
     const int tempoChanges = 15;
-    const int blocks = (CaptureRecorder::reservedEvents - 2 * tempoChanges - 2) / 2;
+    const int blocks = 6000;
     for (int block = 0; block < blocks; ++block)
     {
         if (block % 100 == 99 && block / 100 < tempoChanges)

@@ -69,17 +69,18 @@ TEST (CaptureConcurrency, MessageThreadCallsNeverCorruptARecording)
     CaptureRecorder recorder;
     std::atomic<bool> keepPlaying { true };
 
-    std::thread audioThread ([&]
-    {
-        FakePlayHead playHead;
-        juce::int64 sampleCounter = 0;
-        for (int block = 0; keepPlaying.load(); ++block)
+    std::thread audioThread (
+        [&]
         {
-            recorder.recordCaptureBlock (makeAudioBlock (block), sampleCounter, 512, 48000.0, &playHead);
-            sampleCounter += 512;
-            std::this_thread::yield();
-        }
-    });
+            FakePlayHead playHead;
+            juce::int64 sampleCounter = 0;
+            for (int block = 0; keepPlaying.load(); ++block)
+            {
+                recorder.recordCaptureBlock (makeAudioBlock (block), sampleCounter, 512, 48000.0, &playHead);
+                sampleCounter += 512;
+                std::this_thread::yield();
+            }
+        });
 
     const auto waitForEvents = [&recorder] (int target)
     {
@@ -98,8 +99,8 @@ TEST (CaptureConcurrency, MessageThreadCallsNeverCorruptARecording)
     for (int cycle = 0; cycle < 60 && ! ::testing::Test::HasFailure(); ++cycle)
     {
         recorder.startCapture();
-        // Now and then past the reserved capacity, so that the list grows meanwhile.
-        waitForEvents (cycle % 10 == 5 ? CaptureRecorder::reservedEvents + 500 : 2 + cycle % 40);
+        // Now and then a longer recording, exported while its storage fills further.
+        waitForEvents (cycle % 10 == 5 ? 4600 : 2 + cycle % 40);
 
         juce::String error;
         const auto whileRecording = recorder.exportCaptureToMidiFile (&error);
@@ -130,17 +131,18 @@ TEST (CaptureConcurrency, StoppedCaptureExportsEverythingRecorded)
     std::atomic<int> blocksPlayed { 0 };
 
     recorder.startCapture();
-    std::thread audioThread ([&]
-    {
-        FakePlayHead playHead;
-        juce::int64 sampleCounter = 0;
-        for (int block = 0; keepPlaying.load(); ++block)
+    std::thread audioThread (
+        [&]
         {
-            recorder.recordCaptureBlock (makeAudioBlock (block), sampleCounter, 512, 48000.0, &playHead);
-            sampleCounter += 512;
-            blocksPlayed = block + 1;
-        }
-    });
+            FakePlayHead playHead;
+            juce::int64 sampleCounter = 0;
+            for (int block = 0; keepPlaying.load(); ++block)
+            {
+                recorder.recordCaptureBlock (makeAudioBlock (block), sampleCounter, 512, 48000.0, &playHead);
+                sampleCounter += 512;
+                blocksPlayed = block + 1;
+            }
+        });
 
     while (blocksPlayed.load() < 3000)
         std::this_thread::yield();

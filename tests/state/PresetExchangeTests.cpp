@@ -81,14 +81,21 @@ TEST (PresetFileNaming, SanitiseCleansImportedNames)
         { "\"*/:<>?\\|", "_________" },
         { "../../etc/passwd", ".._.._etc_passwd" },
         { "C:\\Windows", "C__Windows" },
-        { utf8 ("Fl\xc3\xa4" "che \xf0\x9f\x8e\xb9"), utf8 ("Fl\xc3\xa4" "che \xf0\x9f\x8e\xb9") },
+        { utf8 ("Fl\xc3\xa4"
+                "che \xf0\x9f\x8e\xb9"),
+          utf8 ("Fl\xc3\xa4"
+                "che \xf0\x9f\x8e\xb9") },
         // Shortened to the bytes a file name holds, at the end of a character.
         { juce::String::repeatedString ("a", 251), juce::String::repeatedString ("a", 251) },
         { juce::String::repeatedString ("x", 1000), juce::String::repeatedString ("x", 251) },
-        { juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 80), juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 80) },
-        { juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 100), juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 83) },
-        { juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 130), juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 62) },
-        { juce::String::repeatedString ("a", 249) + utf8 (" \xc3\xa9\xc3\xa9"), juce::String::repeatedString ("a", 249) },
+        { juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 80),
+          juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 80) },
+        { juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 100),
+          juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 83) },
+        { juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 130),
+          juce::String::repeatedString (utf8 ("\xf0\x9f\x8e\xb9"), 62) },
+        { juce::String::repeatedString ("a", 249) + utf8 (" \xc3\xa9\xc3\xa9"),
+          juce::String::repeatedString ("a", 249) },
     };
 
     for (const auto& [name, expected] : cases)
@@ -101,25 +108,61 @@ TEST (PresetFileNaming, SanitiseCleansImportedNames)
 TEST_F (PresetExchangeTest, UniqueFilesCountFromTwo)
 {
     const auto folder = presetsFolder();
-    EXPECT_EQ (makeUniquePresetFile (folder, "Pad: Warm"), folder.getChildFile ("Pad_ Warm.xml"));
+    UniquePresetFiles files { folder };
+    EXPECT_EQ (files.makeFile ("Pad: Warm"), folder.getChildFile ("Pad_ Warm.xml"));
 
     folder.getChildFile ("Pad_ Warm.xml").replaceWithText ("x");
-    EXPECT_EQ (makeUniquePresetFile (folder, "Pad: Warm"), folder.getChildFile ("Pad_ Warm (2).xml"));
+    EXPECT_EQ (files.makeFile ("Pad: Warm"), folder.getChildFile ("Pad_ Warm (2).xml"));
 
     folder.getChildFile ("Pad_ Warm (2).xml").replaceWithText ("x");
-    EXPECT_EQ (makeUniquePresetFile (folder, " Pad: Warm "), folder.getChildFile ("Pad_ Warm (3).xml"));
+    EXPECT_EQ (files.makeFile (" Pad: Warm "), folder.getChildFile ("Pad_ Warm (3).xml"));
 
-    EXPECT_EQ (makeUniquePresetFile (folder, "~"), juce::File (folder.getFullPathName() + "/~.xml"));
+    EXPECT_EQ (files.makeFile ("~"), juce::File (folder.getFullPathName() + "/~.xml"));
 
     // The number still fits the file name, the name giving way.
     const auto longest = juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 83);
-    ASSERT_TRUE (makeUniquePresetFile (folder, longest).create());
-    EXPECT_EQ (makeUniquePresetFile (folder, longest),
+    ASSERT_TRUE (files.makeFile (longest).create());
+    EXPECT_EQ (files.makeFile (longest),
                getFileInFolder (folder, juce::String::repeatedString (utf8 ("\xe5\x92\x8c"), 82) + " (2).xml"));
 
-    // A folder is a name taken as well.
+    // A folder is a name taken as well, and so is a numbered name already there.
     ASSERT_TRUE (folder.getChildFile ("Sub.xml").createDirectory());
-    EXPECT_EQ (makeUniquePresetFile (folder, "Sub"), folder.getChildFile ("Sub (2).xml"));
+    ASSERT_TRUE (folder.getChildFile ("Sub (2).xml").create());
+    EXPECT_EQ (files.makeFile ("Sub"), folder.getChildFile ("Sub (3).xml"));
+}
+
+// Each entry of one name tried every number taken before its own: a bundle of
+// thousands of them took quadratic time.
+TEST_F (PresetExchangeTest, ManyEntriesOfOneNameAreAllImportedUnderDistinctNames)
+{
+    emptyThePresetFolder();
+
+    constexpr int sameName = 1000;
+    constexpr int longNames = 100;
+    // Long names alike as far as a number cuts them: their numbered names meet.
+    const auto longName = [] (int i)
+    { return juce::String::repeatedString ("x", 238) + juce::String (i).paddedLeft ('0', 13); };
+
+    juce::Array<juce::var> entries;
+    for (int i = 0; i < sameName; ++i)
+        entries.add (makeEntry ("Pad", validPreset));
+    for (int i = 0; i < longNames; ++i)
+    {
+        entries.add (makeEntry (longName (i), validPreset));
+        entries.add (makeEntry (longName (i), validPreset));
+    }
+
+    const auto events =
+        PresetExchange::importPresetBundle (library(), writeChosenFile ("same.json", bundleJson (entries)));
+    ASSERT_EQ (events.size(), 1u) << "entries were skipped";
+    EXPECT_EQ (presetFileNames().size(), sameName + 2 * longNames);
+
+    const auto folder = presetsFolder();
+    EXPECT_TRUE (folder.getChildFile ("Pad.xml").existsAsFile());
+    for (int n = 2; n <= sameName; ++n)
+        ASSERT_TRUE (folder.getChildFile ("Pad (" + juce::String (n) + ").xml").existsAsFile()) << n;
+    for (int i = 0; i < longNames; ++i)
+        ASSERT_TRUE (getFileInFolder (folder, longName (i) + ".xml").existsAsFile()) << i;
 }
 
 // Names of 240 and 300 bytes were shortened to 120 characters, not bytes,
@@ -133,7 +176,8 @@ TEST_F (PresetExchangeTest, BundleEntriesWithLongNamesAreImportedWithinAFileName
                                            makeEntry (cjk (100), validPreset),
                                            makeEntry (juce::String::repeatedString ("b", 300), validPreset) };
 
-    const auto events = PresetExchange::importPresetBundle (library(), writeChosenFile ("long.json", bundleJson (entries)));
+    const auto events =
+        PresetExchange::importPresetBundle (library(), writeChosenFile ("long.json", bundleJson (entries)));
     ASSERT_EQ (events.size(), 1u);
 
     juce::StringArray expected { cjk (80) + ".xml", cjk (83) + ".xml", cjk (82) + " (2).xml",
@@ -149,7 +193,8 @@ TEST_F (PresetExchangeTest, EveryEntryNotWrittenIsReportedAsSkipped)
     ASSERT_TRUE (presetsFolder().replaceWithText ("a file where the folder belongs"));
 
     const juce::Array<juce::var> entries { makeEntry ("One", validPreset), makeEntry ("Two", validPreset) };
-    const auto events = PresetExchange::importPresetBundle (library(), writeChosenFile ("b.json", bundleJson (entries)));
+    const auto events =
+        PresetExchange::importPresetBundle (library(), writeChosenFile ("b.json", bundleJson (entries)));
 
     ASSERT_EQ (events.size(), 2u);
     EXPECT_EQ (events[0].payload, juce::var (juce::Array<juce::var>()));
@@ -162,20 +207,20 @@ TEST_F (PresetExchangeTest, BundleImportWritesValidEntriesUnderFreeCleanNames)
     emptyThePresetFolder();
 
     const juce::Array<juce::var> entries {
-        makeEntry ("Pad: Warm", validPreset),                                  // 0
-        juce::var ("not an object"),                                           // 1
-        makeEntry ("No xml", juce::var()),                                     // 2
-        makeEntry ("Blank", " \r\n "),                                         // 3
-        makeEntry (juce::var(), validPreset),                                  // 4
-        makeEntry ("Other root", "<Other insplit=\"1\"/>"),                   // 5
-        makeEntry ("Not xml", "{ }"),                                          // 6
-        makeEntry ("   ", validPreset),                                        // 7
-        makeEntry ("../../escape", validPreset),                               // 8
-        makeEntry ("~", validPreset),                                          // 9
-        makeEntry (juce::String::repeatedString ("L", 130), validPreset),      // 10
+        makeEntry ("Pad: Warm", validPreset),                                                                    // 0
+        juce::var ("not an object"),                                                                             // 1
+        makeEntry ("No xml", juce::var()),                                                                       // 2
+        makeEntry ("Blank", " \r\n "),                                                                           // 3
+        makeEntry (juce::var(), validPreset),                                                                    // 4
+        makeEntry ("Other root", "<Other insplit=\"1\"/>"),                                                      // 5
+        makeEntry ("Not xml", "{ }"),                                                                            // 6
+        makeEntry ("   ", validPreset),                                                                          // 7
+        makeEntry ("../../escape", validPreset),                                                                 // 8
+        makeEntry ("~", validPreset),                                                                            // 9
+        makeEntry (juce::String::repeatedString ("L", 130), validPreset),                                        // 10
         makeEntry ("Deep", "<TrevantaState>" + juce::String::repeatedString ("<a>", 5000) + "</TrevantaState>"), // 11
-        makeEntry (42, validPreset),                                           // 12
-        makeEntry ("Lower case", "<trevantastate insplit=\"1\"/>"),         // 13
+        makeEntry (42, validPreset),                                                                             // 12
+        makeEntry ("Lower case", "<trevantastate insplit=\"1\"/>"),                                              // 13
     };
     const auto chosen = writeChosenFile ("bundle.json", bundleJson (entries, "SomethingElse"));
 
@@ -184,11 +229,16 @@ TEST_F (PresetExchangeTest, BundleImportWritesValidEntriesUnderFreeCleanNames)
     EXPECT_EQ (events[0].name, "presetListChanged");
     EXPECT_EQ (events[0].payload.getArray()->size(), 7);
     EXPECT_EQ (events[1].name, "presetsSkipped");
-    EXPECT_EQ (events[1].payload, juce::var (juce::Array<juce::var> { "Imported Preset 2", "No xml", "Blank", "Other root",
-                                                                      "Not xml", "Deep", "Lower case" }));
+    EXPECT_EQ (events[1].payload, juce::var (juce::Array<juce::var> { "Imported Preset 2", "No xml", "Blank",
+                                                                      "Other root", "Not xml", "Deep", "Lower case" }));
 
-    juce::StringArray expected { "Pad_ Warm.xml", "Imported Preset 5.xml", "Imported Preset 8.xml", ".._.._escape.xml",
-                                 "~.xml", juce::String::repeatedString ("L", 130) + ".xml", "42.xml" };
+    juce::StringArray expected { "Pad_ Warm.xml",
+                                 "Imported Preset 5.xml",
+                                 "Imported Preset 8.xml",
+                                 ".._.._escape.xml",
+                                 "~.xml",
+                                 juce::String::repeatedString ("L", 130) + ".xml",
+                                 "42.xml" };
     expected.sort (false);
     EXPECT_EQ (presetFileNames(), expected);
     EXPECT_EQ (presetsFolder().getChildFile ("Pad_ Warm.xml").loadFileAsString(), validPreset);
@@ -223,7 +273,8 @@ TEST_F (PresetExchangeTest, FilesThatAreNoBundleChangeNothing)
         "{ \"presets\": [] }",
         "{ \"presets\": \"<TrevantaState/>\" }",
         "{ \"presets\": [ { \"xml\": \"<TrevantaState/>\" }",
-        "{ \"presets\": [" + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "] }",
+        "{ \"presets\": [" + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) +
+            "] }",
         "{ \"version\": 123456789012345678901234567890, \"presets\": [] }",
         garbage,
         // JUCE's reader took the quote after '-' as a digit and descended into
@@ -236,7 +287,8 @@ TEST_F (PresetExchangeTest, FilesThatAreNoBundleChangeNothing)
 
     for (const auto& text : cases)
     {
-        EXPECT_TRUE (PresetExchange::importPresetBundle (library(), writeChosenFile ("b.json", text)).empty()) << text.substring (0, 60);
+        EXPECT_TRUE (PresetExchange::importPresetBundle (library(), writeChosenFile ("b.json", text)).empty())
+            << text.substring (0, 60);
         EXPECT_FALSE (presetsFolder().exists());
     }
 
@@ -248,12 +300,17 @@ TEST_F (PresetExchangeTest, BundleOfAllPresetsRoundTripsByteForByte)
 {
     processor->midiLearn.setControllerAssignment (74, "buffer");
     auto session = PresetSession (library());
-    for (const auto& name : { juce::String ("Mine"), utf8 ("Fl\xc3\xa4" "che \xe5\x92\x8c\xe5\xbc\xa6 \xf0\x9f\x8e\xb9"), juce::String ("Quote's & amp; \t tab") })
+    for (const auto& name : { juce::String ("Mine"),
+                              utf8 ("Fl\xc3\xa4"
+                                    "che \xe5\x92\x8c\xe5\xbc\xa6 \xf0\x9f\x8e\xb9"),
+                              juce::String ("Quote's & amp; \t tab") })
         ASSERT_TRUE (session.savePreset (name).succeeded) << name;
 
     const auto bundle = PresetExchange::createPresetBundle (library(), juce::var());
     ASSERT_TRUE (bundle.has_value());
-    EXPECT_EQ (PresetExchange::createPresetBundle (library(), juce::Array<juce::var>())->getProperty ("presets", {}).size(), 12);
+    EXPECT_EQ (
+        PresetExchange::createPresetBundle (library(), juce::Array<juce::var>())->getProperty ("presets", {}).size(),
+        12);
 
     const auto names = library().listPresets();
     const auto* presets = bundle->getProperty ("presets", {}).getArray();
@@ -334,12 +391,9 @@ TEST_F (PresetExchangeTest, SinglePresetImportCopiesUnderItsOwnName)
     };
 
     const Case cases[] = {
-        { "Cellos.xml", "Cellos.xml", true },
-        { "Not a preset.xml", "Not a preset.xml", true },
-        { "a:b.xml", "a_b.xml", true },
-        { "back\\slash.xml", "back_slash.xml", true },
-        { "~home.xml", "~home.xml", true },
-        { "notes.txt", "notes.txt", false },
+        { "Cellos.xml", "Cellos.xml", true },    { "Not a preset.xml", "Not a preset.xml", true },
+        { "a:b.xml", "a_b.xml", true },          { "back\\slash.xml", "back_slash.xml", true },
+        { "~home.xml", "~home.xml", true },      { "notes.txt", "notes.txt", false },
         { "noextension", "noextension", false },
     };
 
@@ -351,7 +405,8 @@ TEST_F (PresetExchangeTest, SinglePresetImportCopiesUnderItsOwnName)
         ASSERT_EQ (events.size(), 1u) << c.chosenName;
         const auto target = getFileInFolder (presetsFolder(), c.expectedFile);
         EXPECT_EQ (target.loadFileAsString(), "content of " + c.chosenName) << c.chosenName;
-        EXPECT_EQ (events[0].payload.getArray()->contains (target.getFileNameWithoutExtension()), c.listed) << c.chosenName;
+        EXPECT_EQ (events[0].payload.getArray()->contains (target.getFileNameWithoutExtension()), c.listed)
+            << c.chosenName;
     }
 
     EXPECT_TRUE (PresetExchange::importPresetFile (library(), home.getChildFile ("missing.xml")).empty());

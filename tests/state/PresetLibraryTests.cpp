@@ -11,15 +11,24 @@
 namespace
 {
 const std::pair<const char*, const char*> factoryFiles[] = {
-    { "Piano Chords", R"(<TrevantaState insplit="0.503937" intrans="0.666667" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.6" maxlow="0.6" lownote="0.165354" highnote="0.850394" qroot="0" qscale="0" />)" },
-    { "Piano Melody", R"(<TrevantaState insplit="0.472441" intrans="0.666667" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.4" maxlow="0.6" lownote="0.165354" highnote="0.850394" qroot="0" qscale="0" />)" },
-    { "String Section", R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="1" maxlow="0.6" lownote="0.220472" highnote="0.787402" qroot="0" qscale="0" />)" },
-    { "Woodwinds", R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.6" lownote="0.275591" highnote="0.850394" qroot="0" qscale="0" />)" },
-    { "Brass Section", R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.8" lownote="0.204724" highnote="0.677165" qroot="0" qscale="0" />)" },
-    { "Violins", R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.2" lownote="0.433071" highnote="0.787402" qroot="0" qscale="0" />)" },
-    { "Violas", R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.4" lownote="0.377953" highnote="0.692913" qroot="0" qscale="0" />)" },
-    { "Cellos", R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.4" maxlow="0.6" lownote="0.283465" highnote="0.661417" qroot="0" qscale="0" />)" },
-    { "Trio Strings", R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.4" lownote="0.283465" highnote="0.787402" qroot="0" qscale="0" />)" },
+    { "Piano Chords",
+      R"(<TrevantaState insplit="0.503937" intrans="0.666667" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.6" maxlow="0.6" lownote="0.165354" highnote="0.850394" qroot="0" qscale="0" />)" },
+    { "Piano Melody",
+      R"(<TrevantaState insplit="0.472441" intrans="0.666667" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.4" maxlow="0.6" lownote="0.165354" highnote="0.850394" qroot="0" qscale="0" />)" },
+    { "String Section",
+      R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="1" maxlow="0.6" lownote="0.220472" highnote="0.787402" qroot="0" qscale="0" />)" },
+    { "Woodwinds",
+      R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.6" lownote="0.275591" highnote="0.850394" qroot="0" qscale="0" />)" },
+    { "Brass Section",
+      R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.8" lownote="0.204724" highnote="0.677165" qroot="0" qscale="0" />)" },
+    { "Violins",
+      R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.2" lownote="0.433071" highnote="0.787402" qroot="0" qscale="0" />)" },
+    { "Violas",
+      R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.4" lownote="0.377953" highnote="0.692913" qroot="0" qscale="0" />)" },
+    { "Cellos",
+      R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.4" maxlow="0.6" lownote="0.283465" highnote="0.661417" qroot="0" qscale="0" />)" },
+    { "Trio Strings",
+      R"(<TrevantaState insplit="0.566929" intrans="0.5" ininvert="0" ksstart="0.206897" mode="0" style="0" expand="1" buffer="0.263158" regsplit="0.472441" maxhigh="0.8" maxlow="0.4" lownote="0.283465" highnote="0.787402" qroot="0" qscale="0" />)" },
 };
 
 juce::StringArray factoryNames()
@@ -54,9 +63,15 @@ protected:
         session = std::make_unique<PresetSession> (processor->presetLibrary);
     }
 
-    juce::RangedAudioParameter& parameter (const char* id) const { return *processor->midiLearn.findParameterById (id); }
+    juce::RangedAudioParameter& parameter (const char* id) const
+    {
+        return *processor->midiLearn.findParameterById (id);
+    }
     float plainOf (const char* id) const { return parameter (id).convertFrom0to1 (parameter (id).getValue()); }
-    void setPlain (const char* id, float plain) const { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (plain)); }
+    void setPlain (const char* id, float plain) const
+    {
+        parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (plain));
+    }
     PresetLibrary& library() const { return processor->presetLibrary; }
 
     std::unique_ptr<TrevantaAudioProcessor> processor;
@@ -114,8 +129,10 @@ TEST_F (PresetLibraryTest, AFolderHoldingAnyFileGetsNoFactoryPresets)
 
 TEST_F (PresetLibraryTest, DefaultPresetIsAppliedAtConstructionAsAPreset)
 {
-    applicationFolder().getChildFile ("default.xml")
-        .replaceWithText ("<TrevantaState bypass=\"1\" insplit=\"0.25\" KeyboardVisible=\"0\"><MidiLink cc=\"3\" param=\"style\"/></TrevantaState>");
+    applicationFolder()
+        .getChildFile ("default.xml")
+        .replaceWithText ("<TrevantaState bypass=\"1\" insplit=\"0.25\" KeyboardVisible=\"0\"><MidiLink cc=\"3\" "
+                          "param=\"style\"/></TrevantaState>");
 
     TrevantaAudioProcessor second (applicationFolder());
     const auto& p = second.getParameterSet();
@@ -156,9 +173,6 @@ TEST_F (PresetLibraryTest, FailedOperationsReturnFalseWithoutEventsOrChanges)
     const auto filesBefore = listFilesInHome();
 
     const std::pair<const char*, PresetSession::Result> results[] = {
-        { "save blank", session->savePreset ("   ") },
-        { "save empty", session->savePreset ("") },
-        { "save over a folder", session->savePreset ("Folder") },
         { "load missing", session->loadPreset ("Nope") },
         { "load folder", session->loadPreset ("Folder") },
         { "delete missing", session->deletePreset ("Nope") },
@@ -171,6 +185,45 @@ TEST_F (PresetLibraryTest, FailedOperationsReturnFalseWithoutEventsOrChanges)
         EXPECT_TRUE (result.events.empty()) << label;
     }
 
+    EXPECT_EQ (session->getCurrentPreset(), "Piano Chords");
+    EXPECT_EQ (listFilesInHome(), filesBefore);
+}
+
+// A refused save said nothing: a name one byte too long, in any script,
+// simply did not appear in the list.
+TEST_F (PresetLibraryTest, ARefusedSaveSaysWhyAndChangesNothing)
+{
+    ASSERT_TRUE (presetsFolder().getChildFile ("Folder.xml").createDirectory());
+    ASSERT_TRUE (presetsFolder().getChildFile ("Folder.xml").getChildFile ("inside").replaceWithText ("x"));
+    const auto filesBefore = listFilesInHome();
+
+    const auto tooLong = [] (int bytes)
+    {
+        return "This name is too long: a preset name holds at most 251 bytes, and this one takes " +
+               juce::String (bytes) + " (a letter with an accent takes 2, most other scripts 3, an emoji 4).";
+    };
+    const juce::String refusedCharacters { "A preset name cannot hold any of these: \" * / : < > ? \\ |" };
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "", "Type a name for the preset." },
+        { " \t ", "Type a name for the preset." },
+        { "Pads/Warm", refusedCharacters },
+        { "Pad?", refusedCharacters },
+        { juce::String::repeatedString ("n", 252), tooLong (252) },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 84), tooLong (252) },
+        { juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 200), tooLong (400) },
+        { "Folder", "The preset could not be saved: its file could not be written." },
+    };
+
+    for (const auto& [name, reason] : cases)
+    {
+        const auto result = session->savePreset (name);
+        EXPECT_FALSE (result.succeeded) << name;
+        ASSERT_EQ (eventNames (result.events), juce::StringArray { "presetNotSaved" }) << name;
+        EXPECT_EQ (result.events[0].payload.toString(), reason) << name;
+        EXPECT_EQ (findPresetNameProblem (name), name == "Folder" ? juce::String() : reason) << name;
+    }
+
+    EXPECT_EQ (findPresetNameProblem (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 83)), "");
     EXPECT_EQ (session->getCurrentPreset(), "Piano Chords");
     EXPECT_EQ (listFilesInHome(), filesBefore);
 }
@@ -235,7 +288,9 @@ TEST_F (PresetLibraryTest, DeletingALinkedPresetLeavesItsTargetAsItWas)
         EXPECT_TRUE (operation()) << what;
         EXPECT_FALSE (link.isSymbolicLink()) << what;
 
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ (stat (target.getFullPathName().toRawUTF8(), &info), 0) << what;
         EXPECT_EQ (info.st_mode & 07777, 0644u) << what;
         EXPECT_EQ (target.loadFileAsString(), "<TrevantaState insplit=\"0.25\"/>") << what;
@@ -244,7 +299,8 @@ TEST_F (PresetLibraryTest, DeletingALinkedPresetLeavesItsTargetAsItWas)
 
 TEST_F (PresetLibraryTest, SetDefaultWritesTheStateAfterThePresetWasApplied)
 {
-    presetsFolder().getChildFile ("Learned.xml")
+    presetsFolder()
+        .getChildFile ("Learned.xml")
         .replaceWithText ("<TrevantaState insplit=\"0.25\"><MidiLink cc=\"5\" param=\"mode\"/></TrevantaState>");
     parameter ("bypass").setValueNotifyingHost (1.0f);
 
@@ -259,7 +315,8 @@ TEST_F (PresetLibraryTest, SetDefaultWritesTheStateAfterThePresetWasApplied)
     ASSERT_NE (xml, nullptr);
     for (const char* absent : { "bypass", "panic", "limrange", "KeyboardVisible", "ThemeIsLight", "PerformanceMode" })
         EXPECT_FALSE (xml->hasAttribute (absent)) << absent;
-    EXPECT_EQ ((float) xml->getDoubleAttribute ("insplit"), processor->getParameterSet().inputSplit->convertTo0to1 (32.0f));
+    EXPECT_EQ ((float) xml->getDoubleAttribute ("insplit"),
+               processor->getParameterSet().inputSplit->convertTo0to1 (32.0f));
     ASSERT_NE (xml->getChildByName ("MidiLink"), nullptr);
     EXPECT_EQ (xml->getChildByName ("MidiLink")->getStringAttribute ("param"), "mode");
 
@@ -322,7 +379,8 @@ TEST_F (PresetLibraryTest, NamesWithPathCharactersAreRefusedEverywhere)
 {
     const auto filesBefore = listFilesInHome();
 
-    for (const char* name : { "a/b", "../x", "..\\x", "C:x", "a\\b", "/tmp/evil", "a*b", "a?b", "a<b", "a>b", "a|b", "a\"b", "../../../.config/Trevanta/default" })
+    for (const char* name : { "a/b", "../x", "..\\x", "C:x", "a\\b", "/tmp/evil", "a*b", "a?b", "a<b", "a>b", "a|b",
+                              "a\"b", "../../../.config/Trevanta/default" })
     {
         EXPECT_FALSE (session->savePreset (name).succeeded) << name;
         EXPECT_FALSE (session->loadPreset (name).succeeded) << name;
@@ -338,8 +396,11 @@ TEST_F (PresetLibraryTest, NamesWithPathCharactersAreRefusedEverywhere)
 TEST_F (PresetLibraryTest, UnusualValidNamesStayInsideThePresetFolder)
 {
     const char withNulBytes[] = "cut\0../../x";
-    const juce::String withNul (juce::CharPointer_UTF8 (withNulBytes), juce::CharPointer_UTF8 (withNulBytes + sizeof (withNulBytes) - 1));
-    const juce::String names[] = { "..", ".", "...", "~", "~root", ".hidden", juce::String::fromUTF8 ("Fl\xc3\xa4" "che \xe5\x92\x8c\xe5\xbc\xa6 \xf0\x9f\x8e\xb9"),
+    const juce::String withNul (juce::CharPointer_UTF8 (withNulBytes),
+                                juce::CharPointer_UTF8 (withNulBytes + sizeof (withNulBytes) - 1));
+    const juce::String names[] = { "..", ".", "...", "~", "~root", ".hidden",
+                                   juce::String::fromUTF8 ("Fl\xc3\xa4"
+                                                           "che \xe5\x92\x8c\xe5\xbc\xa6 \xf0\x9f\x8e\xb9"),
                                    juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xbc"), 100), withNul,
                                    // The longest names a file holds: 80 characters of three bytes each, and
                                    // 251 bytes, ".xml" added. Writing through a temporary named after them
@@ -359,9 +420,9 @@ TEST_F (PresetLibraryTest, UnusualValidNamesStayInsideThePresetFolder)
     }
 
     // A name longer than a file name allows fails without leaving a trace.
-    for (const auto& longName : { juce::String::repeatedString ("n", 1000),
-                                  juce::String::repeatedString ("n", maximumPresetNameBytes + 1),
-                                  juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 84) })
+    for (const auto& longName :
+         { juce::String::repeatedString ("n", 1000), juce::String::repeatedString ("n", maximumPresetNameBytes + 1),
+           juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe5\x92\x8c"), 84) })
     {
         EXPECT_FALSE (session->savePreset (longName).succeeded);
         EXPECT_FALSE (session->loadPreset (longName).succeeded);

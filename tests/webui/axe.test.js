@@ -72,10 +72,11 @@ const VIEWS = [
   }],
   ...LISTS.map(name => [`the open ${name} list`, {}, async page => { await page.click(trigger(name)); }]),
   ['the MIDI-learn menu', { learn: { buffer: 7 } }, async page => { await page.click('#knob-buf', { button: 'right' }); }],
-  ['the preset browser', {}, async page => {
+  ['the preset browser with a refused save', {}, async page => {
     await page.click('#btn-presets');
     await settle(page);
     await page.click('.preset-item >> nth=1');
+    await emit(page, 'presetNotSaved', 'This name is too long: a preset name holds at most 251 bytes, and this one takes 252.');
   }],
   ['the walkthrough', {}, async page => { await page.click('#btn-walkthrough'); }],
   ['About', {}, async page => { await page.click('#title-main'); }],

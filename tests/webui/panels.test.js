@@ -77,6 +77,33 @@ describe('preset bar and browser', () => {
     assert.equal(await text(page, '#btn-presets'), '  My Pads ');
   });
 
+  it('says in the dialog why a save or an import left something out, until the next try', async () => {
+    const message = () => text(page, '#preset-message');
+    const before = await presetNames(page);
+    const longName = '\u548c'.repeat(84);
+    await page.fill('#input-preset-name', longName);
+    await page.click('#btn-preset-save');
+    await settle(page);
+    await settle(page);
+    assert.equal(await message(), 'This name is too long: a preset name holds at most 251 bytes, and this one takes 252.');
+    assert.equal(await page.locator('.presets-overlay-card #preset-message[role="status"]').isVisible(), true);
+    assert.deepEqual(await presetNames(page), before);
+    assert.equal(await page.inputValue('#input-preset-name'), longName);
+
+    await page.fill('#input-preset-name', '\u548c'.repeat(83));
+    await page.click('#btn-preset-save');
+    await settle(page);
+    assert.equal(await message(), '');
+    assert.equal(await page.locator('#preset-message').isVisible(), false);
+
+    await emit(page, 'presetsSkipped', ['Broken', 'Cut']);
+    assert.equal(await message(), 'Not imported (damaged): Broken, Cut');
+    await page.click('#btn-preset-bulk-import');
+    assert.equal(await message(), '');
+    await emit(page, 'presetNotSaved', 42);
+    assert.equal(await message(), '');
+  });
+
   it('loads, sets the default, exports and deletes the selection', async () => {
     await clearSent(page);
     await select('Piano Melody');

@@ -82,6 +82,11 @@ function installMockBackend(options) {
     }),
     savePreset: p => withArgs(1, p, false, () => {
       const name = String(p[0]);
+      const bytes = new TextEncoder().encode(name).length;
+      if (bytes > 251) {
+        emitLater('presetNotSaved', `This name is too long: a preset name holds at most 251 bytes, and this one takes ${bytes}.`);
+        return false;
+      }
       if (!native.presets.includes(name)) native.presets.push(name);
       native.currentPreset = name;
       emitLater('presetListChanged', native.presets.slice());
