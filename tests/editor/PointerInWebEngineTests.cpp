@@ -5,6 +5,7 @@
 #include "support/PageScripts.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 // The editor in WebKitGTK, driven by real pointer input: X test events from
@@ -298,8 +299,9 @@ TEST_F (PointerInWebEngineTest, TheResizeCornerAsksForTheSizeItWasDraggedTo)
     EXPECT_EQ (processor->uiSettings.windowSizePercent.load(), percent);
 }
 
-// Real X key events: a control changed by its keys, a dialog opened and closed again, and
-// a round of Tab that never reaches a closed panel.
+// Real X key events: each kind of control changed by its keys, each dialog and
+// the learn menu opened and closed again, and a round of Tab that never reaches
+// a closed panel.
 TEST_F (PointerInWebEngineTest, KeysAloneChangeControlsAndNeverReachAClosedPanel)
 {
     ASSERT_TRUE (showAtSize (920, 664));
@@ -315,12 +317,52 @@ TEST_F (PointerInWebEngineTest, KeysAloneChangeControlsAndNeverReachAClosedPanel
     ASSERT_TRUE (xdotool ({ "key", "--delay", "50", "Tab", "space" }));
     EXPECT_TRUE (runMessagesUntil ([&] { return parameters.invertInputSplit->get(); }, 5000));
 
-    ASSERT_TRUE (evaluateInPage (view(), "$('title-main').focus(); true").has_value());
-    ASSERT_TRUE (xdotool ({ "key", "Return" }));
-    EXPECT_TRUE (waitUntilTrueInPage (view(), "$('overlay-about').contains(document.activeElement)"));
-    ASSERT_TRUE (xdotool ({ "key", "Escape" }));
-    EXPECT_TRUE (waitUntilTrueInPage (
-        view(), "!$('overlay-about').classList.contains('visible') && document.activeElement.id === 'title-main'"));
+    // A knob, a range thumb and a list, each a step or two from where it is.
+    const int maxLow = parameters.maxLow->get();
+    const int highNote = parameters.highNote->get();
+    const int style = parameters.style->getIndex();
+    struct KeyCase
+    {
+        const char* focus;
+        juce::StringArray keys;
+        std::function<bool()> changed;
+    };
+    const KeyCase cases[] = {
+        { "$('knob-maxlow')", { "Down" }, [&] { return parameters.maxLow->get() == maxLow - 1; } },
+        { "$('thumb-limithigh')", { "Left", "Left" }, [&] { return parameters.highNote->get() == highNote - 2; } },
+        { "$('sel-style').closest('.custom-select').querySelector('.custom-select-trigger')",
+          { "Return", "Down", "Down", "Return" },
+          [&] { return parameters.style->getIndex() == style + 2; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.focus);
+        ASSERT_TRUE (evaluateInPage (view(), juce::String (c.focus) + ".focus(); true").has_value());
+        juce::StringArray keys { "key", "--delay", "50" };
+        keys.addArray (c.keys);
+        ASSERT_TRUE (xdotool (keys));
+        EXPECT_TRUE (runMessagesUntil (c.changed, 5000));
+    }
+
+    // Each dialog and the learn menu open from the keys, take focus, and give it
+    // back where it was when Escape closes them.
+    const std::pair<const char*, const char*> dialogs[] = {
+        { "title-main", "overlay-about" },
+        { "btn-presets", "overlay-presets" },
+        { "knob-humanize", "midi-ctx-menu" },
+    };
+    for (const auto& [opener, dialog] : dialogs)
+    {
+        SCOPED_TRACE (opener);
+        const juce::String id (opener);
+        const juce::String panel (dialog);
+        ASSERT_TRUE (evaluateInPage (view(), "$('" + id + "').focus(); true").has_value());
+        ASSERT_TRUE (xdotool ({ "key", panel == "midi-ctx-menu" ? "shift+F10" : "Return" }));
+        EXPECT_TRUE (waitUntilTrueInPage (view(), "$('" + panel + "').contains(document.activeElement)"));
+        ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+        EXPECT_TRUE (waitUntilTrueInPage (view(), "!$('" + panel + "').contains(document.activeElement) && "
+                                                  "document.activeElement.id === '" + id + "'"));
+    }
 
     ASSERT_TRUE (evaluateInPage (view(), "window.tabStops = []; document.addEventListener('focusin', e => "
                                          "tabStops.push(e.target.closest('.overlay, #midi-ctx-menu, #walk-popup') "
