@@ -126,9 +126,10 @@ void CaptureRecorder::recordCaptureBlock (const juce::MidiBuffer& producedMidi, 
     captureLengthBeats = std::max (captureLengthBeats, endBeat);
     captureBeatPosition = endBeat;
     hostTempo = block;
-    capturedEventCount.store (midiEventCount, std::memory_order_relaxed);
     publishedLengthBeats.store (captureLengthBeats, std::memory_order_relaxed);
     publishedEventCount.store (capturedEvents->size(), std::memory_order_release);
+    // Last, so that a status showing these events finds them published for export.
+    capturedEventCount.store (midiEventCount, std::memory_order_release);
 }
 
 bool CaptureRecorder::keepEvent (const juce::uint8* data, int numBytes, double beat)
@@ -231,7 +232,7 @@ CaptureStatus CaptureRecorder::getCaptureStatus() const noexcept
 {
     CaptureStatus status;
     status.state = captureState.load (std::memory_order_acquire);
-    status.eventCount = capturedEventCount.load (std::memory_order_relaxed);
+    status.eventCount = capturedEventCount.load (std::memory_order_acquire);
     status.full = captureFull.load (std::memory_order_relaxed);
     status.lengthSeconds = (double) captureLengthSamples.load (std::memory_order_relaxed) /
                            captureSampleRate.load (std::memory_order_relaxed);
