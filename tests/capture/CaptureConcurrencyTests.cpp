@@ -63,24 +63,48 @@ void expectWholeBlocksInOrder (const juce::File& file)
     }
 }
 
+// A host's audio thread recording block after block until stopped.
+class AudioThread
+{
+public:
+    explicit AudioThread (CaptureRecorder& recorder)
+        : thread ([this, &recorder]
+                  {
+                      FakePlayHead playHead;
+                      juce::int64 sampleCounter = 0;
+                      for (int block = 0; keepPlaying.load(); ++block)
+                      {
+                          recorder.recordCaptureBlock (makeAudioBlock (block), sampleCounter, 512, 48000.0,
+                                                       &playHead);
+                          sampleCounter += 512;
+                          blocksPlayed = block + 1;
+                          std::this_thread::yield();
+                      }
+                  })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        keepPlaying = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<int> blocksPlayed { 0 };
+
+private:
+    std::atomic<bool> keepPlaying { true };
+    std::thread thread;
+};
+
 TEST (CaptureConcurrency, MessageThreadCallsNeverCorruptARecording)
 {
     ScopedTemporaryFolder temporaryFolder;
     CaptureRecorder recorder;
-    std::atomic<bool> keepPlaying { true };
-
-    std::thread audioThread (
-        [&]
-        {
-            FakePlayHead playHead;
-            juce::int64 sampleCounter = 0;
-            for (int block = 0; keepPlaying.load(); ++block)
-            {
-                recorder.recordCaptureBlock (makeAudioBlock (block), sampleCounter, 512, 48000.0, &playHead);
-                sampleCounter += 512;
-                std::this_thread::yield();
-            }
-        });
+    AudioThread audioThread (recorder);
 
     const auto waitForEvents = [&recorder] (int target)
     {
@@ -119,39 +143,23 @@ TEST (CaptureConcurrency, MessageThreadCallsNeverCorruptARecording)
         EXPECT_EQ (recorder.exportCaptureToMidiFile (&error), whileRecording);
     }
 
-    keepPlaying = false;
-    audioThread.join();
+    audioThread.stop();
 }
 
 TEST (CaptureConcurrency, StoppedCaptureExportsEverythingRecorded)
 {
     ScopedTemporaryFolder temporaryFolder;
     CaptureRecorder recorder;
-    std::atomic<bool> keepPlaying { true };
-    std::atomic<int> blocksPlayed { 0 };
-
     recorder.startCapture();
-    std::thread audioThread (
-        [&]
-        {
-            FakePlayHead playHead;
-            juce::int64 sampleCounter = 0;
-            for (int block = 0; keepPlaying.load(); ++block)
-            {
-                recorder.recordCaptureBlock (makeAudioBlock (block), sampleCounter, 512, 48000.0, &playHead);
-                sampleCounter += 512;
-                blocksPlayed = block + 1;
-            }
-        });
+    AudioThread audioThread (recorder);
 
-    while (blocksPlayed.load() < 3000)
+    while (audioThread.blocksPlayed.load() < 3000)
         std::this_thread::yield();
     ASSERT_TRUE (recorder.stopCapture());
     const auto count = recorder.getCaptureStatus().eventCount;
-    while (blocksPlayed.load() < 3100)
+    while (audioThread.blocksPlayed.load() < 3100)
         std::this_thread::yield();
-    keepPlaying = false;
-    audioThread.join();
+    audioThread.stop();
 
     EXPECT_EQ (recorder.getCaptureStatus().eventCount, count) << "recorded after the stop";
     const auto file = recorder.exportCaptureToMidiFile (nullptr);
