@@ -96,15 +96,14 @@ TEST_P (WindowEventsTest, FollowsAResizeWhoseEventWasReadWithAReply)
         juce::detail::dispatchNextMessageOnSystemQueue (false);
         stepDone.signal();
         waker.join();
-        EXPECT_EQ (window->getWidth(), 300);
-        EXPECT_EQ (window->getHeight(), 200);
     }
     else
     {
         runMessagesUntil ([this] { return window->getWidth() == 300; }, 3000);
-        EXPECT_EQ (window->getWidth(), 300);
-        EXPECT_EQ (window->getHeight(), 200);
     }
+
+    EXPECT_EQ (window->getWidth(), 300);
+    EXPECT_EQ (window->getHeight(), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P (LoopSteps, WindowEventsTest,

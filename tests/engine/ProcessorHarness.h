@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/ParameterTable.h"
 #include "plugin/TrevantaAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +82,18 @@ public:
         for (const auto m : midi)
             output.push_back ({ m.samplePosition, std::vector<juce::uint8> (m.data, m.data + m.numBytes) });
         return output;
+    }
+
+    // Empty blocks enough for all the processor may still play once the last key
+    // is let go: a chord waiting out the longest buffer window and the longest
+    // roll, then strummed over the longest strum, its last start humanized by
+    // the longest delay and sounding its shortest length.
+    static int blocksToPlayOut()
+    {
+        const double longestMs = findParameterRow (ParameterIds::bufferMs)->maximum + NoteRouter::longestRollMs
+                                 + findParameterRow (ParameterIds::strumTimeMs)->maximum + NoteTiming::maximumDelayMs
+                                 + NoteTiming::shortestNoteMs;
+        return (int) std::ceil (longestMs / 1000.0 * sampleRate / blockSize) + 1;
     }
 
     // Runs empty blocks until a buffered chord has surely been voiced.

@@ -53,7 +53,7 @@ public:
         }
     }
 
-    // Ends every note still held, then lets the longest buffer window pass.
+    // Ends every note still held, then gives whatever may still come its time.
     void releaseEverything (ProcessorHarness& h, SoundingTracker& tracker)
     {
         Events events;
@@ -65,7 +65,7 @@ public:
         const auto output = h.run (events);
         events.insert (events.end(), heldBack.begin(), heldBack.end());
         EXPECT_EQ (tracker.apply (output, events), "");
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < ProcessorHarness::blocksToPlayOut(); ++i)
             EXPECT_EQ (tracker.apply (h.run ({}), {}), "");
     }
 

@@ -12,8 +12,8 @@
 // keyboard presses. No note-on goes out for a note already sounding on its
 // channel, every note-off the processor generates ends a sounding note, no
 // note-off ends a note the processor still holds, and once every held note has
-// been released and the longest buffer window has passed, nothing sounds and no
-// output note is counted as held.
+// been released and all the processor may still play has had its time, nothing
+// sounds and no output note is counted as held.
 namespace
 {
 using Events = std::vector<MidiEvent>;
@@ -230,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         }
     }
 
-    // Everything released, then the longest buffer window lets any chord out.
+    // Everything released, then whatever may still come has its time.
     Events releases;
     for (const auto& [key, presses] : held)
         for (int i = 0; i < presses; ++i)
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         pressedOnPage.push_back (asInputFromThePage (juce::MidiMessage::noteOff (key.first, key.second, 0.0f)));
     }
     requireWhatASynthesiserNeeds (tracker, h.run (releases), withWaitingInput (releases), router);
-    for (int block = 0; block < 12; ++block)
+    for (int block = 0; block < ProcessorHarness::blocksToPlayOut(); ++block)
         requireWhatASynthesiserNeeds (tracker, h.run ({}), {}, router);
 
     require (tracker.sounding().empty(), "a note is left sounding");
