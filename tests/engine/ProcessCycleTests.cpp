@@ -156,7 +156,7 @@ TEST (ProcessCycle, APagePressInThePanicBlockLeavesNothingSounding)
 
         // The page lets go of its key, which the panic already released.
         h.processor.inputKeyboardState.noteOff (1, note, 0.0f);
-        for (int block = 0; block < 12; ++block)
+        for (int block = 0; block < ProcessorHarness::blocksToPlayOut(); ++block)
             EXPECT_EQ (tracker.apply (h.run ({}), {}), "") << note;
         EXPECT_EQ (tracker.sounding(), std::vector<std::string>()) << note;
         EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty()) << note;
@@ -174,7 +174,7 @@ TEST (ProcessCycle, AReleaseEndsTheNoteItsChannelPassedThroughBeforeAWaitingChor
     h.set ("ininvert", 1.0f);      // 45 is now in the pass-through zone
     play ({ on (10, 45, 100, 1), off (20, 45, 0, 1) });
     play ({ off (0, 45, 0, 2) });
-    for (int block = 0; block < 12; ++block)
+    for (int block = 0; block < ProcessorHarness::blocksToPlayOut(); ++block)
         play ({});
 
     EXPECT_EQ (tracker.sounding(), std::vector<std::string>());
@@ -194,7 +194,7 @@ TEST (ProcessCycle, AHostReleaseOnChannelOneLeavesThePagesKeyHeld)
         EXPECT_EQ (tracker.apply (h.run (hostEvents), hostEvents), "");
 
         h.processor.inputKeyboardState.noteOff (1, 48, 0.0f);
-        for (int block = 0; block < 12; ++block)
+        for (int block = 0; block < ProcessorHarness::blocksToPlayOut(); ++block)
             EXPECT_EQ (tracker.apply (h.run ({}), {}), "");
         EXPECT_EQ (tracker.sounding(), std::vector<std::string>()) << testing::PrintToString (hostEvents);
         EXPECT_TRUE (h.processor.getHeldOutputNotes().isEmpty());

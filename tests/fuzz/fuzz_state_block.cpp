@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "engine/ProcessorHarness.h"
 #include "plugin/TrevantaAudioProcessor.h"
 #include "support/LearnedTable.h"
 
@@ -19,7 +20,7 @@ juce::MemoryBlock saveState()
 
 void playAChordAndReleaseIt()
 {
-    juce::AudioBuffer<float> audio (2, 512);
+    juce::AudioBuffer<float> audio (2, ProcessorHarness::blockSize);
     juce::MidiBuffer midi;
     for (const int note : { 48, 52, 55, 70 })
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
@@ -30,7 +31,7 @@ void playAChordAndReleaseIt()
         midi.addEvent (juce::MidiMessage::noteOff (1, note), 100);
     processor->processBlock (audio, midi);
 
-    for (int block = 0; block < 12; ++block)
+    for (int block = 0; block < ProcessorHarness::blocksToPlayOut(); ++block)
     {
         midi.clear();
         processor->processBlock (audio, midi);
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     startFuzzing();
     processor = new TrevantaAudioProcessor();
-    processor->prepareToPlay (48000.0, 512);
+    processor->prepareToPlay (ProcessorHarness::sampleRate, ProcessorHarness::blockSize);
     return 0;
 }
 
