@@ -153,7 +153,6 @@ bool NoteScheduler::isWaiting (int channel, int note) const
     return false;
 }
 
-// Returns whether the dropped start was one the voicings still held.
 bool NoteScheduler::dropStart (int channel, int note)
 {
     for (auto* queue : { &gathered, &timed })

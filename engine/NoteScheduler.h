@@ -76,6 +76,10 @@ public:
     // note instead. Returns whether such a start was dropped.
     bool giveWayToPress (int channel, int note, int t);
 
+    // A start of the note still to come is dropped: the note never sounds from
+    // it. Returns whether the voicings still held that start.
+    bool dropStart (int channel, int note);
+
     // Whether the note's start is still to come.
     bool isWaiting (int channel, int note) const;
     // Whether a start or an end of the note is still to come.
@@ -113,7 +117,6 @@ private:
     void addGathered (const Entry& entry);
     void addTimed (const Entry& entry);
     void send (const Entry& entry);
-    bool dropStart (int channel, int note);
     void dropStarts();
 
     SoundingNotes& sounding;

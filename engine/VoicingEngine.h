@@ -154,6 +154,7 @@ private:
                     bool keepNotesSounding);
     void endNote (int channel, int note, int velocity, int samplePosition, NoteScheduler& output,
                   bool keepNoteSounding);
+    void letGo (int channel, int note, int velocity, int samplePosition, NoteScheduler& output);
     VoicingSettings readVoicingSettings() const;
 
     const TrevantaParameters& params;

@@ -1,5 +1,6 @@
 #include "BridgeTestSupport.h"
 
+#include "support/NamedThreads.h"
 #include "update/TestVersionServer.h"
 
 #include <algorithm>
@@ -508,11 +509,6 @@ namespace
 {
 const std::string versionAnswer =
     R"({"success": true, "latest_version": "1.6", "update_url": "https://kelvane.com/trevanta"})";
-
-int countThreadsOfThisProcess()
-{
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
-}
 } // namespace
 
 class UpdateCheckLifeTest : public BridgeTest
@@ -553,20 +549,20 @@ TEST_F (UpdateCheckLifeTest, AnAnswerArrivingAfterTheEditorClosedCompletesNothin
 
 TEST_F (UpdateCheckLifeTest, ACheckReadingATricklingAnswerEndsWithTheInstance)
 {
-    const auto threadsBefore = countThreadsOfThisProcess();
     // About twenty seconds of answer, a byte at a time.
     TestVersionServer server ([] (const auto&)
                               { return TestVersionServer::Reply::trickle (TestVersionServer::padded (versionAnswer, 4000)); });
 
     const auto completed = startManualCheck (server.getAddress());
     ASSERT_TRUE (runMessagesUntil ([&server] { return !server.getRequests().empty(); }));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (aThreadOfThisProcessIsNamed ("Update check"));
 
     bridge.reset();
     processor.reset();
 
-    // The check's thread is gone with the instance, and its connection closed.
-    EXPECT_EQ (countThreadsOfThisProcess(), threadsBefore + 1);
+    // The check's thread is gone with the instance (a thread may take a moment
+    // to leave the system's list after it has finished), and its connection closed.
+    EXPECT_TRUE (runMessagesUntil ([] { return !aThreadOfThisProcessIsNamed ("Update check"); }, 5000));
     EXPECT_TRUE (runMessagesUntil ([&server] { return server.getHangUps() == 1; }, 5000));
     dispatchPendingMessages();
     EXPECT_FALSE (*completed);

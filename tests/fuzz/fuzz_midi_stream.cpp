@@ -44,7 +44,10 @@ MidiEvent makeEvent (FuzzedDataProvider& in, int sample, HeldNotes& held)
         case 0:
         case 1:
         {
-            const auto e = on (sample, note(), value(), channel);
+            // Read one after the other: the order of a call's arguments is the
+            // compiler's, and an input must play the same under every compiler.
+            const int number = note();
+            const auto e = on (sample, number, value(), channel);
             if (e.isNoteOn())
                 ++held[{ channel, e.note() }];
             else

@@ -53,6 +53,17 @@ inner() {
         if (s[1] > 1 || s[2] > 1) print s[1], s[2], p[1], p[2] }"
 }
 
+# The first plug-in window that reaches out of the host window, if any.
+reaching_out() {
+    read -r w h x y <<< "$(area)"
+    while read -r iw ih ix iy; do
+        if [ "$ix" -lt "$x" ] || [ "$iy" -lt "$y" ] || [ $((ix + iw)) -gt $((x + w)) ] || [ $((iy + ih)) -gt $((y + h)) ]; then
+            echo "a plug-in window of $iw x $ih at $ix,$iy reaches out of the host window of $w x $h at $x,$y"
+            return
+        fi
+    done <<< "$(inner)"
+}
+
 # The page is loaded and drawn when the plug-in window holds the web view.
 for _ in $(seq 60); do
     [ "$(inner | wc -l)" -ge 4 ] && break
@@ -67,15 +78,16 @@ for request in "1200 700" "1000 760" "700 500"; do
         [ "$(area | cut -d" " -f1,2)" = "$width $height" ] && break
         sleep 0.25
     done
-    sleep 2
+    # Until the plug-in has followed, for at most fifteen seconds.
+    for _ in $(seq 60); do
+        [ -z "$(reaching_out)" ] && break
+        sleep 0.25
+    done
     read -r w h x y <<< "$(area)"
     echo "asked for $width x $height: jalv window $w x $h"
     xwd -silent -id "$window" -out "$artifacts/jalv-${width}x${height}.xwd"
-    while read -r iw ih ix iy; do
-        if [ "$ix" -lt "$x" ] || [ "$iy" -lt "$y" ] || [ $((ix + iw)) -gt $((x + w)) ] || [ $((iy + ih)) -gt $((y + h)) ]; then
-            fail "a plug-in window of $iw x $ih at $ix,$iy reaches out of the host window of $w x $h at $x,$y"
-        fi
-    done <<< "$(inner)"
+    problem="$(reaching_out)"
+    [ -z "$problem" ] || fail "$problem"
 done
 
 stop

@@ -8,11 +8,18 @@
 # library, an unversioned library name or an executable stack shows here.
 #
 #   clean-root.sh SUITE PACKAGE.deb VALIDATOR TREVANTA-RENDER CLAP-HOST WORK-FOLDER
+#   clean-root.sh --bare-root SUITE
 #
 # The roots and the downloaded packages are kept in the cache, named after
-# what made them, so a second run only installs the package itself.
+# what made them, so a second run only installs the package itself. The bare
+# root needs no package: the second form makes only that, so that it can be
+# made while the package is still being built.
 set -euo pipefail
-suite="$1" deb="$(realpath "$2")" validator="$3" host_render="$4" clap_host="$5" work="$6"
+if [ "$1" = "--bare-root" ]; then
+    bare_root_only=1 suite="$2"
+else
+    bare_root_only=0 suite="$1" deb="$(realpath "$2")" validator="$3" host_render="$4" clap_host="$5" work="$6"
+fi
 here="$(cd "$(dirname "$0")" && pwd)"
 uri="$("$here/../../scripts/archive-uri")"
 cache="${TREVANTA_CACHE:-$HOME/.cache/trevanta}/roots"
@@ -38,10 +45,8 @@ phase() { echo "== $1 ($((SECONDS - started)) s)"; }
 # Each run installs the package on a throw-away overlay of the second.
 key="$(printf '%s\n' "$suite" "$uri" minbase 1 | sha256sum | cut -c1-16)"
 base="$cache/$suite-base-$key"
-deps_key="$(printf '%s\n' "$key" "$(dpkg-deb -f "$deb" Depends)" | sha256sum | cut -c1-16)"
-deps="$cache/$suite-deps-$deps_key"
 archives="$cache/$suite-archives"
-mkdir -p "$cache" "$archives/partial" "$work"
+mkdir -p "$cache" "$archives/partial"
 
 keep_only() {
     for layer in "$cache/$suite"-*; do
@@ -79,6 +84,11 @@ if [ ! -d "$base" ]; then
     keep_only "$base.tmp"
     mv "$base.tmp" "$base"
 fi
+[ $bare_root_only = 0 ] || exit 0
+
+deps_key="$(printf '%s\n' "$key" "$(dpkg-deb -f "$deb" Depends)" | sha256sum | cut -c1-16)"
+deps="$cache/$suite-deps-$deps_key"
+mkdir -p "$work"
 
 if [ ! -d "$deps" ]; then
     phase "installing the package's declared dependencies on the $suite root"
@@ -149,15 +159,18 @@ phase "standalone"
 standalone_shows_page() {
     setsid chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp/home DISPLAY="$DISPLAY" XAUTHORITY=/tmp/xauthority \
         trevanta > "$work/$suite-standalone.log" 2>&1 &
-    local pid=$! result=0
-    sleep 15
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"; echo "the standalone program exited early with status $?"
-        cat "$work/$suite-standalone.log"; result=1
-    else
+    local pid=$! result=1 shown=""
+    # Until the page is drawn or the program has gone, for at most a minute.
+    for _ in $(seq 60); do
+        sleep 1
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"; echo "the standalone program exited early with status $?"
+            cat "$work/$suite-standalone.log"; break
+        fi
         xwd -root -silent > "$work/$suite-screen.xwd"
-        "$here/screen-shows-page.py" < "$work/$suite-screen.xwd" || result=1
-    fi
+        shown="$("$here/screen-shows-page.py" < "$work/$suite-screen.xwd" 2>&1)" && { result=0; break; }
+    done
+    [ -z "$shown" ] || echo "$shown"
     kill -TERM -- "-$pid" 2>/dev/null || true
     for _ in $(seq 20); do kill -0 -- "-$pid" 2>/dev/null || break; sleep 0.5; done
     kill -KILL -- "-$pid" 2>/dev/null || true

@@ -1,6 +1,8 @@
 #include "update/TestVersionServer.h"
 #include "update/UpdateTestSupport.h"
 
+#include "support/NamedThreads.h"
+
 namespace
 {
 using Reply = TestVersionServer::Reply;
@@ -155,11 +157,7 @@ TEST_F (UpdateCheckerTest, ASkippedVersionIsOfferedOnlyByManualChecks)
 
 bool anUpdateCheckThreadRuns()
 {
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        if (task.getChildFile ("comm").loadFileAsString().trim() == "Update check")
-            return true;
-
-    return false;
+    return aThreadOfThisProcessIsNamed ("Update check");
 }
 
 TEST_F (UpdateCheckerTest, ACheckStartedWhileAnotherOnesResultIsOnItsWayLeavesThatResult)
