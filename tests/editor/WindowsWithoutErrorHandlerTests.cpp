@@ -99,6 +99,7 @@ TEST_P (WindowsWithoutErrorHandlerTest, OpensAndClosesAgainAndAgain)
         editor->setSize (420, 320);
         editor->toFront (true);
         editor->repaint();
+        editor->getPeer()->performAnyPendingRepaintsNow();
         settle();
 
         editor = nullptr;
@@ -131,6 +132,7 @@ TEST_P (WindowsWithoutErrorHandlerTest, ClosesAfterTheHostsWindowHasGone)
         editor->setSize (380, 280);
         editor->toBehind (&other);
         editor->repaint();
+        editor->getPeer()->performAnyPendingRepaintsNow();
         settle();
 
         editor = nullptr;
