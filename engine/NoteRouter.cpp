@@ -324,7 +324,12 @@ void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, 
     {
         --held;
         if (sounding.removeOwner (channel, note))
+        {
+            // A voicing that let go of the pitch while this press held it left
+            // its start still to come to nobody: it would sound after this end.
+            scheduler.dropStart (channel, note);
             output.add (event.data, event.numBytes, t);
+        }
         return;
     }
 

@@ -435,8 +435,8 @@ void VoicingEngine::endVoicing (int channel, int samplePosition, NoteScheduler& 
     auto& ch = state (channel);
     if (std::exchange (ch.anyKeptSounding, false))
         for (int n = 0; n < 128; ++n)
-            if (std::exchange (ch.keptSounding[(size_t) n], false))
-                letGo (channel, n, 0, samplePosition, output);
+            if (std::exchange (ch.keptSounding[(size_t) n], false) && sounding.releaseGenerated (channel, n))
+                output.noteOff (channel, n, 0, samplePosition);
 
     // Off voices every chord at its own position.
     if (std::exchange (ch.placedChordVoicing, false))
@@ -511,23 +511,10 @@ void VoicingEngine::endNote (int channel, int note, int velocity, int samplePosi
         state (channel).keptSounding[(size_t) note] = true;
         state (channel).anyKeptSounding = true;
     }
-    else
+    else if (sounding.releaseGenerated (channel, note))
     {
-        letGo (channel, note, std::clamp (velocity, 0, 127), samplePosition, output);
+        output.noteOff (channel, note, std::clamp (velocity, 0, 127), samplePosition);
     }
-}
-
-// The note ends, unless a press passed through still holds it: then it sounds
-// on for that press, and a start of it still to come never comes, since the
-// press's release would end the note before that start and nothing after it.
-void VoicingEngine::letGo (int channel, int note, int velocity, int samplePosition, NoteScheduler& output)
-{
-    if (! sounding.holdsGenerated (channel, note))
-        return;
-    if (sounding.releaseGenerated (channel, note))
-        output.noteOff (channel, note, velocity, samplePosition);
-    else
-        output.dropStart (channel, note);
 }
 
 void VoicingEngine::sendPanicNoteOffs (juce::MidiBuffer& output)

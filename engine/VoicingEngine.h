@@ -154,7 +154,6 @@ private:
                     bool keepNotesSounding);
     void endNote (int channel, int note, int velocity, int samplePosition, NoteScheduler& output,
                   bool keepNoteSounding);
-    void letGo (int channel, int note, int velocity, int samplePosition, NoteScheduler& output);
     VoicingSettings readVoicingSettings() const;
 
     const TrevantaParameters& params;
