@@ -54,9 +54,15 @@ describe('Tab order', () => {
       assert.equal(await focused(page), opener, 'focus back on the opener');
       assert.deepEqual(await tabRound(page), { stops: TAB_ORDER, inPanel: false }, 'after ' + opener);
     }
-    // In the standalone program the Options button comes first.
+    // In the standalone program the Options button comes first, and Tab goes round the page,
+    // which is all its window holds.
     const standalone = await openPage(browser.context, { isStandalone: true });
     assert.deepEqual(await tabRound(standalone), { stops: ['btn-options', ...TAB_ORDER], inPanel: false });
+    await standalone.focus('#btn-help-toggle');
+    await standalone.keyboard.press('Tab');
+    assert.equal(await focused(standalone), 'btn-options');
+    await standalone.keyboard.press('Shift+Tab');
+    assert.equal(await focused(standalone), 'btn-help-toggle');
     await standalone.close();
     await page.close();
   });
