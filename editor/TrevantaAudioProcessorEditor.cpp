@@ -90,6 +90,56 @@ TrevantaAudioProcessorEditor::~TrevantaAudioProcessorEditor()
     stopTimer();
 }
 
+// The standalone's window keeps the keyboard focus itself when the window manager activates
+// it (at start, before the page's web view is there to take it, and when the device settings'
+// dialog closes), and then no key reached the page before a click in it. The page is all
+// there is to use in the window: the focus goes on into it as Tab takes it there, so that the
+// first Tab reaches the page's first control (given the focus plainly, the web engine took
+// that Tab for itself).
+void TrevantaAudioProcessorEditor::passWindowFocusToPage()
+{
+    auto* window = getTopLevelComponent();
+    auto* peer = window->getPeer();
+    if (peer == nullptr || ! peer->isFocused())
+        return;
+
+    // The device settings' dialog is modal. Asked for by a key the web engine took, it was not
+    // seen to be asked for by the user, and a window manager may leave the focus here.
+    if (isCurrentlyBlockedByAnotherModalComponent())
+    {
+        juce::ModalComponentManager::getInstance()->bringModalComponentsToFront();
+        return;
+    }
+
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && focused != window)
+        return;
+
+    // The web engine's embedded window, the one child of the web view that takes the keys.
+    for (auto* child : webView.getChildren())
+        if (child->getWantsKeyboardFocus())
+            child->moveKeyboardFocusToSibling (true);
+}
+
+// A window that opened, or was resized, partly off its screen's work area is moved back onto
+// it; one the user moves there stays where it is put.
+void TrevantaAudioProcessorEditor::keepWindowOnScreen()
+{
+    auto* window = getTopLevelComponent();
+    auto* peer = window->getPeer();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (peer == nullptr || display == nullptr || window->getBounds().withZeroOrigin() == placedWindowSize)
+        return;
+
+    placedWindowSize = window->getBounds().withZeroOrigin();
+
+    const auto frame = peer->getFrameSizeIfPresent();
+    const auto outside = frame ? frame->addedTo (window->getScreenBounds()) : window->getScreenBounds();
+    const auto onScreen = outside.constrainedWithin (display->userArea);
+    if (onScreen.getPosition() != outside.getPosition())
+        window->setTopLeftPosition (window->getPosition() + (onScreen.getPosition() - outside.getPosition()));
+}
+
 bool TrevantaAudioProcessorEditor::isStandalone() const
 {
     return processor.getAudioProcessor().wrapperType == juce::AudioProcessor::wrapperType_Standalone;
@@ -132,10 +182,31 @@ void TrevantaAudioProcessorEditor::emitToPage (const juce::Identifier& eventName
     webView.emitEventIfBrowserIsVisible (eventName, payload);
 }
 
+// The room the editor has on its screen: the work area (without panels and docks) less the
+// window's frame and whatever the window adds around the editor.
+juce::Rectangle<int> TrevantaAudioProcessorEditor::getSpaceOnScreen() const
+{
+    auto* window = getTopLevelComponent();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr)
+        return WindowSizeModel::getMaximumSize (true);
+
+    auto area = display->userArea;
+    if (auto* peer = window->getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            area = frame->subtractedFrom (area);
+
+    return { area.getWidth() - (window->getWidth() - getWidth()),
+             area.getHeight() - (window->getHeight() - getHeight()) };
+}
+
 void TrevantaAudioProcessorEditor::updateSizeLimits (bool keyboardVisible)
 {
     const auto minimum = WindowSizeModel::getMinimumSize (keyboardVisible);
-    const auto maximum = WindowSizeModel::getMaximumSize (keyboardVisible);
+    // A host places and sizes the plug-in's window itself; the standalone's never grows past its screen.
+    spaceOnScreen = getSpaceOnScreen();
+    const auto maximum = isStandalone() ? WindowSizeModel::getLargestSizeWithin (spaceOnScreen, keyboardVisible)
+                                        : WindowSizeModel::getMaximumSize (keyboardVisible);
     setResizeLimits (minimum.getWidth(), minimum.getHeight(), maximum.getWidth(), maximum.getHeight());
 
     // The page scales itself to fit and centres itself in a window of any shape,
@@ -147,6 +218,11 @@ void TrevantaAudioProcessorEditor::updateSizeLimits (bool keyboardVisible)
 
 void TrevantaAudioProcessorEditor::setSizeKeepingPosition (juce::Rectangle<int> size)
 {
+    // A size chosen on a larger screen is the largest this one has room for, in the same proportions.
+    if (auto* limits = getConstrainer())
+        if (size.getWidth() > limits->getMaximumWidth() || size.getHeight() > limits->getMaximumHeight())
+            size = { limits->getMaximumWidth(), limits->getMaximumHeight() };
+
     setBounds (getBounds().withSize (size.getWidth(), size.getHeight()));
 }
 
@@ -207,6 +283,14 @@ void TrevantaAudioProcessorEditor::parentHierarchyChanged()
         return;
     }
 
+    // JUCE's standalone window keeps an Options button for the title bar it draws itself. Under
+    // the system's title bar it has no room and is never seen, yet it took the keyboard focus
+    // past the page's last control, where Return opened its menu and one more item reset
+    // every setting without asking. The page's own Options button opens the device settings.
+    for (auto* child : window->getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setVisible (false);
+
     if (windowSetupDone)
         return;
 
@@ -228,6 +312,16 @@ void TrevantaAudioProcessorEditor::parentHierarchyChanged()
 void TrevantaAudioProcessorEditor::timerCallback()
 {
     statePoll.tick();
+
+    if (! isStandalone())
+        return;
+
+    passWindowFocusToPage();
+    keepWindowOnScreen();
+
+    // The frame a window manager adds, or a move to another screen, changes the standalone's room.
+    if (getSpaceOnScreen() != spaceOnScreen)
+        updateSizeLimits (processor.getUiSettings().keyboardVisible);
 }
 
 bool TrevantaAudioProcessorEditor::showAudioMidiSettings()

@@ -38,7 +38,10 @@ public:
 private:
     juce::WebBrowserComponent::Options createWebViewOptions();
     void setSizeKeepingPosition (juce::Rectangle<int> size);
+    juce::Rectangle<int> getSpaceOnScreen() const;
     bool isStandalone() const;
+    void passWindowFocusToPage();
+    void keepWindowOnScreen();
 
     void reapplyStoredWindowSize() override;
     bool showAudioMidiSettings() override;
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<juce::ZipFile> pageArchive;
     std::unique_ptr<juce::FileChooser> fileChooser;
     EditorStatePoll statePoll;
+    juce::Rectangle<int> spaceOnScreen, placedWindowSize;
     bool restoringWindowSize = true;
     bool windowSetupDone = false;
 

@@ -32,6 +32,18 @@ double getAspectRatio (bool keyboardVisible)
     return (double) baseWidth / (double) getBaseHeight (keyboardVisible);
 }
 
+juce::Rectangle<int> getLargestSizeWithin (juce::Rectangle<int> space, bool keyboardVisible)
+{
+    const auto aspect = getAspectRatio (keyboardVisible);
+    const auto minimum = getMinimumSize (keyboardVisible);
+    const auto width = juce::jmin (getMaximumSize (keyboardVisible).getWidth(), space.getWidth(),
+                                   (int) std::floor (space.getHeight() * aspect));
+    if (width < minimum.getWidth())
+        return minimum;
+
+    return { width, juce::roundToInt (width / aspect) };
+}
+
 juce::Rectangle<int> getSizeForPercent (int percent, bool keyboardVisible)
 {
     const float scale = (float) percent / 100.0f;

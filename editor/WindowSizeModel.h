@@ -23,6 +23,11 @@ juce::Rectangle<int> getMinimumSize (bool keyboardVisible);
 juce::Rectangle<int> getMaximumSize (bool keyboardVisible);
 double getAspectRatio (bool keyboardVisible);
 
+// The largest window in the page's proportions, no larger than the maximum size, that fits
+// a space (a screen's work area less the window's frame); never smaller than the minimum
+// size, which a screen smaller than that cannot be helped by.
+juce::Rectangle<int> getLargestSizeWithin (juce::Rectangle<int> space, bool keyboardVisible);
+
 juce::Rectangle<int> getSizeForPercent (int percent, bool keyboardVisible);
 // The percentage of the page a window of this size shows whole, in range: a
 // window of another shape than the page's (as a host may size it) is held to

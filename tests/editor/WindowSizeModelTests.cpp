@@ -27,6 +27,27 @@ TEST (WindowSizeModel, SizesScaleTheBaseSizeOfEachKeyboardState)
     EXPECT_DOUBLE_EQ (getAspectRatio (false), 920.0 / 520.0);
 }
 
+TEST (WindowSizeModel, TheLargestSizeFitsTheSpaceOnScreenInTheProportionsAndLimits)
+{
+    struct Case
+    {
+        int spaceWidth, spaceHeight;
+        bool keyboardVisible;
+        int width, height;
+    };
+
+    // Held by the width, by the height, by the maximum, and at the minimum on a screen too small.
+    for (const auto& c : {Case{1600, 1170, true, 1600, 1155}, Case{1600, 1000, true, 1385, 1000},
+                          Case{1600, 800, false, 1415, 800}, Case{1920, 1400, true, 1840, 1328},
+                          Case{3840, 2100, false, 1840, 1040}, Case{600, 400, true, 690, 498},
+                          Case{1280, 400, true, 690, 498}})
+    {
+        SCOPED_TRACE (juce::String (c.spaceWidth) + " x " + juce::String (c.spaceHeight));
+        EXPECT_EQ (getLargestSizeWithin ({ c.spaceWidth, c.spaceHeight }, c.keyboardVisible),
+                   juce::Rectangle<int> (c.width, c.height));
+    }
+}
+
 TEST (WindowSizeModel, PercentagesStayInRange)
 {
     const std::pair<int, int> opening[] = {{60, 100},  {74, 100},  {75, 75},      {150, 150},

@@ -350,7 +350,10 @@ describe('voice leading, strum and humanize', () => {
     assert.equal(await text(page, '#v-strumtime'), '40 ms');
     assert.equal(await text(page, '#v-humanize'), '0 %');
     assert.equal(await strumTimeDimmed(), true);
-    assert.equal(await page.evaluate(() => getComputedStyle($('ctrl-strumtime')).opacity), '0.45');
+    // Its parts are dimmed, not the dial that takes the focus, whose ring stays clear.
+    const opacities = await page.evaluate(() => ['.ctrl-lbl', '.knob-val', '.knob-ring', '.knob-center', '.knob-dial']
+      .map(s => getComputedStyle($('ctrl-strumtime').querySelector(s)).opacity));
+    assert.deepEqual(opacities, ['0.45', '0.45', '0.45', '0.45', '1']);
   });
 
   it('sends each choice normalised, dims Strum Time with Strum off, and follows the host', async () => {

@@ -54,9 +54,15 @@ describe('Tab order', () => {
       assert.equal(await focused(page), opener, 'focus back on the opener');
       assert.deepEqual(await tabRound(page), { stops: TAB_ORDER, inPanel: false }, 'after ' + opener);
     }
-    // In the standalone program the Options button comes first.
+    // In the standalone program the Options button comes first, and Tab goes round the page,
+    // which is all its window holds.
     const standalone = await openPage(browser.context, { isStandalone: true });
     assert.deepEqual(await tabRound(standalone), { stops: ['btn-options', ...TAB_ORDER], inPanel: false });
+    await standalone.focus('#btn-help-toggle');
+    await standalone.keyboard.press('Tab');
+    assert.equal(await focused(standalone), 'btn-options');
+    await standalone.keyboard.press('Shift+Tab');
+    assert.equal(await focused(standalone), 'btn-help-toggle');
     await standalone.close();
     await page.close();
   });
@@ -73,13 +79,16 @@ describe('keys of each kind of control', () => {
     await settle(page);
   }
 
-  it('moves sliders, knobs and range thumbs by a step, a tenth of the range and to the ends', async () => {
+  it('moves sliders, knobs and range thumbs by a whole step, a tenth of the range and to the ends, and states the unit', async () => {
     // Control, keys, relay, values sent, what it then states.
     const CASES = [
       ['#sl-insplit', ['ArrowRight', 'ArrowUp', 'ArrowLeft', 'PageUp', 'PageDown', 'Home', 'End'], 'insplit', [65, 66, 65, 78, 65, 0, 127], 'G8'],
-      ['#sl-intrans', ['ArrowLeft', 'PageDown', 'Home', 'End'], 'intrans', [0, -1, -3, 3], '+3'],
-      ['#knob-maxlow', ['ArrowUp', 'ArrowDown', 'ArrowDown', 'End'], 'maxlow', [4, 3, 2, 5], '5'],
-      ['#knob-buf', ['Home', 'ArrowUp', 'PageUp'], 'buffer', [5, 5.95, 15.45], '15 ms'],
+      ['#sl-intrans', ['ArrowLeft', 'PageDown', 'Home', 'End'], 'intrans', [0, -1, -3, 3], '+3 octaves'],
+      ['#sl-intrans', ['Home', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight'], 'intrans', [-3, -2, -1, 0, 1], '+1 octave'],
+      ['#knob-maxlow', ['ArrowUp', 'ArrowDown', 'ArrowDown', 'End'], 'maxlow', [4, 3, 2, 5], '5 voices'],
+      ['#knob-maxhigh', ['Home', 'ArrowUp'], 'maxhigh', [0, 1], '1 voice'],
+      // Whole milliseconds, also from a value between two.
+      ['#knob-buf', ['Home', 'ArrowUp', 'PageUp'], 'buffer', [5, 6, 16], '16 ms'],
       ['#thumb-limithigh', ['ArrowLeft', 'Home'], 'highlimit', [107, 22], 'A#-1'],
       ['#thumb-limitlow', ['End', 'Home', 'ArrowRight'], 'lowlimit', [21, 0, 1], 'C#-2']
     ];
@@ -92,6 +101,10 @@ describe('keys of each kind of control', () => {
         el.getAttribute('aria-valuetext')]);
       assert.deepEqual(aria, ['slider', String(sent.at(-1)), text], selector);
     }
+    await page.evaluate(() => window.__mock.emit('__juce__sliderbuffer', { eventType: 'valueChanged', value: 49.95 }));
+    await clearSent(page);
+    await press('#knob-buf', ['ArrowUp']);
+    assert.deepEqual(await sentValues(page, '__juce__sliderbuffer'), [51]);
   });
 
   it('turns switches with Space and Enter and states them', async () => {
@@ -107,7 +120,7 @@ describe('keys of each kind of control', () => {
     assert.equal(await page.getAttribute('#btn-kbd-toggle', 'aria-pressed'), 'true');
   });
 
-  it('opens a list with Enter, Space or Alt+Down, chooses with the arrows and Enter, and closes it with Escape', async () => {
+  it('opens a list with Enter, Space, Down or Alt+Down, chooses with the arrows and Enter, and closes it with Escape', async () => {
     const trigger = '.custom-select:has(#sel-style) .custom-select-trigger';
     const state = () => page.locator(trigger).evaluate(el => [el.getAttribute('aria-expanded'), el.textContent,
       el.getAttribute('aria-activedescendant')]);
@@ -132,6 +145,10 @@ describe('keys of each kind of control', () => {
     await press(trigger, ['Space', 'Home', 'Space']);
     assert.deepEqual(await state(), ['false', 'Spread (Cinematic)', null]);
     assert.deepEqual(await sentValues(page, '__juce__comboBoxstyle'), [2 / 11, 0]);
+    await press(trigger, ['ArrowDown']);
+    assert.deepEqual(await state(), ['true', 'Spread (Cinematic)', 'list-sel-style-0']);
+    await press(trigger, ['ArrowDown', 'Escape']);
+    assert.deepEqual(await state(), ['false', 'Spread (Cinematic)', null]);
   });
 
   it('leaves to the host every key a control does not use, and every key while none has the focus', async () => {
@@ -139,9 +156,9 @@ describe('keys of each kind of control', () => {
     const CASES = [
       ['body', ' ', false], ['body', 'ArrowRight', false], ['body', 'Escape', false], ['body', 'Home', false],
       ['#sl-insplit', ' ', false], ['#sl-insplit', 'a', false], ['#sl-insplit', 'Tab', false], ['#sl-insplit', 'ArrowRight', true],
-      ['#knob-buf', 'Enter', false], ['#knob-buf', 'PageUp', true],
-      ['.custom-select:has(#sel-mode) .custom-select-trigger', 'ArrowDown', false],
+      ['#knob-buf', 'Enter', true], ['#sl-ks', 'F2', true], ['#knob-buf', 'PageUp', true],
       ['.custom-select:has(#sel-mode) .custom-select-trigger', 'Escape', false],
+      ['.custom-select:has(#sel-mode) .custom-select-trigger', 'ArrowDown', true],
       ['#btn-invert', 'ArrowRight', false]
     ];
     for (const [selector, key, taken] of CASES) {
@@ -155,6 +172,104 @@ describe('keys of each kind of control', () => {
       }, [selector, key]);
       assert.equal(prevented, taken, `${selector} ${JSON.stringify(key)}`);
     }
+  });
+});
+
+describe('typed entry, help and focus without the pointer', () => {
+  let page;
+  before(async () => {
+    page = await openPage(browser.context, { hold: ['checkForUpdatesManual'], update: { version: '1.6', url: 'https://example.test/1.6' } });
+  });
+  after(async () => { await page.close(); });
+
+  it('opens typed entry from Enter or F2 on every kind of slider and gives the focus back', async () => {
+    // Control, key, typed text, relay, value sent (none when Escape ends it).
+    const CASES = [
+      ['#sl-regsplit', 'Enter', 'C4', 'regsplit', [72]],
+      ['#knob-strumtime', 'F2', '120', 'strumtime', [120]],
+      ['#thumb-limitlow', 'Enter', 'C1', 'lowlimit', [36]],
+      ['#knob-humanize', 'F2', null, 'humanize', []]
+    ];
+    for (const [selector, key, typed, relay, values] of CASES) {
+      await page.focus(selector);
+      await clearSent(page);
+      await page.keyboard.press(key);
+      assert.equal(await page.evaluate(() => document.activeElement.className), 'inline-edit', selector);
+      if (typed === null) await page.keyboard.press('Escape');
+      else {
+        await page.keyboard.press('Control+A');
+        await page.keyboard.type(typed);
+        await page.keyboard.press('Enter');
+      }
+      await settle(page);
+      assert.deepEqual(await sentValues(page, '__juce__slider' + relay), values, selector);
+      assert.equal(await page.evaluate(s => document.activeElement === document.querySelector(s), selector), true, selector);
+      assert.equal(await page.locator('.inline-edit').count(), 0, selector);
+    }
+  });
+
+  it('shows the help of what takes the focus, as of what the pointer is over', async () => {
+    await page.click('#btn-help-toggle');
+    const CASES = [
+      ['#btn-invert', 'Invert: Swaps which side of the split gets generated chords.'],
+      ['#sl-intrans', 'INPUT: Configures properties for incoming MIDI notes.'],
+      ['#knob-buf', 'Buffer: Buffer delay when using Sorted Mode.'],
+      ['#sel-quantizescale + .custom-select-trigger', 'Scale Quantizer: Automatically snaps generated chords to scale keys.'],
+      ['#btn-walkthrough', 'Hover over controls to learn how they work.']
+    ];
+    for (const [selector, help] of CASES) {
+      await page.focus(selector);
+      assert.equal(await page.textContent('#help-text-display'), help, selector);
+    }
+    await page.click('#btn-help-toggle');
+  });
+
+  it('moves the focus to a neighbour when its control is hidden or disabled', async () => {
+    const capture = (state, eventCount) => () => page.evaluate(p => window.__mock.emit('midiCaptureChanged', p), { state, eventCount, lengthSeconds: 1 });
+    const openAbout = async () => {
+      await page.focus('#title-main');
+      await page.keyboard.press('Enter');
+      await settle(page);
+    };
+    // How the control is reached, the control, what hides or disables it, where the focus goes.
+    const CASES = [
+      [capture(2, 3), '#btn-capture-action', capture(3, 5), 'btn-midi-drag'],
+      [async () => {}, '#btn-capture-refresh', capture(0, 0), 'btn-capture-action'],
+      [async () => {}, '#knob-buf', () => page.evaluate(() => window.__mock.emit('__juce__comboBoxmode', { eventType: 'valueChanged', value: 1 })),
+        'knob-strumtime'],
+      [openAbout, '#btn-skip-update', () => page.keyboard.press('Enter'), 'btn-check-updates'],
+      [async () => {}, '#btn-check-updates', () => page.keyboard.press('Enter'), 'btn-about-close']
+    ];
+    for (const [reach, selector, change, expected] of CASES) {
+      await reach();
+      await settle(page);
+      await page.focus(selector);
+      await change();
+      await settle(page);
+      assert.equal(await focused(page), expected, selector);
+    }
+    await page.evaluate(() => window.__mock.release('checkForUpdatesManual', { success: true, available: false, version: '', url: '' }));
+    await page.keyboard.press('Escape');
+    await settle(page);
+  });
+
+  it('names the readouts, the status lines and the buttons that said too little, and states the size chosen', async () => {
+    const status = name => page.getByRole('status', { name, exact: true });
+    assert.deepEqual([await status('Input chord').textContent(), await status('Output chord').textContent()], ['', '']);
+    await page.evaluate(() => window.__mock.emit('chordsChanged', { inputChord: 'Cmaj7', outputChord: 'Cmaj9' }));
+    assert.deepEqual([await status('Input chord').textContent(), await status('Output chord').textContent()], ['Cmaj7', 'Cmaj9']);
+    await page.evaluate(() => window.__mock.emit('midiCaptureChanged', { state: 3, eventCount: 42, lengthSeconds: 2 }));
+    assert.equal(await status('MIDI capture').textContent(), 'Captured 42 events.');
+    assert.equal(await page.getByRole('button', { name: 'Refresh MIDI capture', exact: true }).count(), 1);
+    await page.evaluate(() => window.__mock.emit('currentPresetChanged', 'String Section'));
+    assert.equal(await page.getByRole('button', { name: 'Presets: String Section', exact: true }).textContent(), 'String Section');
+    await page.click('#title-main');
+    await settle(page);
+    assert.equal(await status('Update status').count(), 1);
+    await page.locator('.win-size-option', { hasText: '150%' }).click();
+    assert.deepEqual(await page.locator('.win-size-option[aria-pressed="true"]').allTextContents(), ['150%']);
+    assert.deepEqual(await page.locator('.win-size-option[aria-pressed="false"]').allTextContents(), ['75%', '100%', '200%']);
+    await page.keyboard.press('Escape');
   });
 });
 
@@ -194,6 +309,21 @@ describe('dialogs and menus by keyboard', () => {
     await settle(page);
     assert.deepEqual(await calls(page), [['loadPreset', 'Piano Melody']]);
     assert.equal(await visible('#overlay-presets'), false);
+    assert.equal(await focused(page), 'btn-presets');
+  });
+
+  it('saves a preset with Enter in its name field', async () => {
+    await page.focus('#btn-presets');
+    await page.keyboard.press('Enter');
+    await settle(page);
+    await page.focus('#input-preset-name');
+    await page.fill('#input-preset-name', 'Night Keys');
+    await clearSent(page);
+    await page.keyboard.press('Enter');
+    await settle(page);
+    assert.deepEqual((await calls(page))[0], ['savePreset', 'Night Keys']);
+    await page.keyboard.press('Escape');
+    await settle(page);
     assert.equal(await focused(page), 'btn-presets');
   });
 

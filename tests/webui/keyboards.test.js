@@ -340,14 +340,14 @@ describe('scrolling, hiding and readouts', () => {
     assert.deepEqual(await page.evaluate(() => [activeInputNotes, activeOutputNotes]), [[], []]);
   });
 
-  it('names the chords and shows -- for missing names', async () => {
-    assert.deepEqual([await text(page, '#lbl-chord-in'), await text(page, '#lbl-chord-out')], ['Csus2', 'D']);
+  it('names the chords, and shows nothing before the first and for missing names', async () => {
+    assert.deepEqual([await text(page, '#lbl-chord-in'), await text(page, '#lbl-chord-out')], ['', '']);
     const cases = [
       [{ inputChord: 'Cmaj7', outputChord: 'Cmaj7/E' }, ['Cmaj7', 'Cmaj7/E']],
-      [{ inputChord: 'Am', outputChord: '' }, ['Am', '--']],
-      [{}, ['--', '--']],
-      [{ inputChord: 5, outputChord: ['G'] }, ['--', '--']],
-      [null, ['--', '--']]
+      [{ inputChord: 'Am', outputChord: '' }, ['Am', '']],
+      [{}, ['', '']],
+      [{ inputChord: 5, outputChord: ['G'] }, ['', '']],
+      [null, ['', '']]
     ];
     for (const [payload, shown] of cases) {
       await emit(page, 'chordsChanged', payload);

@@ -155,25 +155,37 @@ describe('preset bar and browser', () => {
     assert.deepEqual(await callList(page), [['importPreset'], ['getPresets'], ['importPresetBundle'], ['getPresets']]);
   });
 
-  it('asks before a factory reset and sends nothing when cancelled', async () => {
-    const dialogs = [];
-    let accept = false;
+  it('asks before a factory reset in its own dialog, Cancel first, and sends nothing when cancelled', async () => {
+    const browserDialogs = [];
     const onDialog = dialog => {
-      dialogs.push([dialog.type(), dialog.message()]);
-      return accept ? dialog.accept() : dialog.dismiss();
+      browserDialogs.push(dialog.type());
+      return dialog.dismiss();
     };
     page.on('dialog', onDialog);
+    const asking = () => page.evaluate(() => ({
+      open: $('overlay-confirm').classList.contains('visible'),
+      question: [$('lbl-confirm-title').textContent, $('lbl-confirm-text').textContent, $('btn-confirm-accept').textContent],
+      focus: document.activeElement.id
+    }));
     await clearSent(page);
-    await page.click('#btn-preset-factory');
-    await settle(page);
+    // Enter on the focused Cancel, Escape, and a click on Cancel each say no.
+    for (const answer of [() => page.keyboard.press('Enter'), () => page.keyboard.press('Escape'), () => page.click('#btn-confirm-cancel')]) {
+      await page.click('#btn-preset-factory');
+      await settle(page);
+      assert.deepEqual(await asking(), { open: true, question: ['Factory Reset', 'Reset to factory default settings?', 'Reset'], focus: 'btn-confirm-cancel' });
+      await answer();
+      await settle(page);
+      assert.deepEqual(await asking(), { open: false, question: ['Factory Reset', 'Reset to factory default settings?', 'Reset'], focus: 'btn-preset-factory' });
+    }
     assert.deepEqual(await callList(page), []);
     assert.equal(await browserOpen(page), true);
-    accept = true;
     await page.click('#btn-preset-factory');
+    await settle(page);
+    await page.click('#btn-confirm-accept');
     await settle(page);
     await settle(page);
     page.off('dialog', onDialog);
-    assert.deepEqual(dialogs, [['confirm', 'Reset to factory default settings?'], ['confirm', 'Reset to factory default settings?']]);
+    assert.deepEqual(browserDialogs, []);
     const calls = await callList(page);
     assert.deepEqual(calls.slice(0, 2), [['factoryReset'], ['getPresets']]);
     assert.equal(await browserOpen(page), false);
