@@ -34,11 +34,7 @@ std::optional<juce::var> createPresetBundle (const PresetLibrary& library, const
 
     for (const auto& name : requested)
     {
-        const auto file = findExportablePreset (library, name);
-        if (file == juce::File())
-            continue;
-
-        const auto text = file.loadFileAsString();
+        const auto text = library.readPreset (name).value_or (juce::String());
         if (text.isEmpty())
             continue;
 
