@@ -78,7 +78,8 @@ PageEvents importPresetBundle (const PresetLibrary& library, const juce::File& c
     if (! chosenFile.existsAsFile())
         return {};
 
-    const auto root = parseGuardedJson (chosenFile.loadFileAsString());
+    // An entry with a refused value is skipped and named; the others are imported.
+    const auto root = parseGuardedJson (chosenFile.loadFileAsString(), 64, RefusedJsonValues::readAsVoid);
     const auto presets = root.isObject() ? root.getProperty ("presets", {}) : juce::var();
     const auto* entries = presets.getArray();
 
