@@ -20,8 +20,12 @@ struct IllFormedCase
 };
 
 const IllFormedCase illFormedCases[] = {
-    { "Valse \xe0 trois", "Valse " FFFD " trois", 13 },           // Latin-1 "à"
-    { "\x80 Euro", FFFD " Euro", 6 },                             // Windows-1252 "€"
+    { "Valse \xe0 trois", "Valse " FFFD " trois", 13 }, // Latin-1 "à"
+    { "\x80 Euro", FFFD " Euro", 6 },                   // Windows-1252 "€"
+    // As a directory listing gives it: JUCE wrote the rest of the path past
+    // the end of a String sized for what came before the "à".
+    { "/home/musician/.config/Trevanta/Presets/\xe0 la claire fontaine, valse lente.xml",
+      "/home/musician/.config/Trevanta/Presets/" FFFD " la claire fontaine, valse lente.xml", 77 },
     { "Gr\xfc\xdf", "Gr" FFFD FFFD, 4 },                          // Latin-1 "üß"
     { "Over\xe0\x80\x80long", "Over" FFFD FFFD FFFD "long", 11 }, // overlong NUL
     { "\xc0\xaf", FFFD FFFD, 2 },                                 // overlong "/"
