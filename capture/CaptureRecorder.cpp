@@ -150,13 +150,16 @@ bool CaptureRecorder::keepEvent (const juce::uint8* data, int numBytes, double b
 void CaptureRecorder::startCapture()
 {
     // The fresh storage is taken here, outside the lock, and swapped in by the clear.
+    // Without it, the capture would arm and then count as full at its first
+    // event; it stays idle and says that it could not start.
     ClearedCapture cleared;
-    cleared.events->reserve (maximumKeptEvents);
+    const auto reserved = cleared.events->reserve (maximumKeptEvents);
     {
         const std::scoped_lock messageSide (messageLock);
         const juce::SpinLock::ScopedLockType lock (captureLock);
         clearCapture (cleared);
-        captureState.store ((int) CaptureState::Armed, std::memory_order_release);
+        captureStartFailed.store (! reserved, std::memory_order_relaxed);
+        captureState.store ((int) (reserved ? CaptureState::Armed : CaptureState::Idle), std::memory_order_release);
     }
     deleteExportFile (cleared);
 }
@@ -212,6 +215,7 @@ void CaptureRecorder::clearCapture (ClearedCapture& into)
     midiEventCount = 0;
     keptBytes = 0;
     captureFull.store (false, std::memory_order_relaxed);
+    captureStartFailed.store (false, std::memory_order_relaxed);
     captureStartSample = -1;
     captureLengthSamples.store (0, std::memory_order_relaxed);
     captureLengthBeats = 0.0;
@@ -234,6 +238,7 @@ CaptureStatus CaptureRecorder::getCaptureStatus() const noexcept
     status.state = captureState.load (std::memory_order_acquire);
     status.eventCount = capturedEventCount.load (std::memory_order_acquire);
     status.full = captureFull.load (std::memory_order_relaxed);
+    status.startFailed = captureStartFailed.load (std::memory_order_relaxed);
     status.lengthSeconds = (double) captureLengthSamples.load (std::memory_order_relaxed) /
                            captureSampleRate.load (std::memory_order_relaxed);
     return status;

@@ -73,6 +73,7 @@ private:
     int midiEventCount = 0;
     juce::int64 keptBytes = 0;
     std::atomic<bool> captureFull { false };
+    std::atomic<bool> captureStartFailed { false };
     juce::int64 captureStartSample = -1;
     std::atomic<juce::int64> captureLengthSamples { 0 };
     std::atomic<double> captureSampleRate { 44100.0 };

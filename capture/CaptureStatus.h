@@ -16,4 +16,6 @@ struct CaptureStatus
     double lengthSeconds = 0.0;
     // The capture reached its bound and records nothing more.
     bool full = false;
+    // The last start found no storage for a capture, so it did not start.
+    bool startFailed = false;
 };

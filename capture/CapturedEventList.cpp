@@ -21,7 +21,7 @@ CapturedEventList::~CapturedEventList()
         munmap (events, bytesFor (room));
 }
 
-void CapturedEventList::reserve (int capacityToTake)
+bool CapturedEventList::reserve (int capacityToTake)
 {
     jassert (events == nullptr);
 
@@ -31,10 +31,11 @@ void CapturedEventList::reserve (int capacityToTake)
     auto* mapped = mmap (nullptr, bytesFor (capacityToTake), PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED)
-        return;
+        return false;
 
     events = static_cast<CapturedEvent*> (mapped);
     room = capacityToTake;
+    return true;
 }
 
 void CapturedEventList::add (const juce::uint8* data, int numBytes, double beat)

@@ -28,8 +28,8 @@ public:
 
     // Before any event is added. Takes address space, which the system backs
     // with memory only as events fill it; when even that is refused, the list
-    // has no room.
-    void reserve (int capacityToTake);
+    // has no room and this returns false.
+    bool reserve (int capacityToTake);
 
     // Needs room (see capacity). Allocates nothing for messages of up to eight
     // bytes; longer ones are copied to the heap by juce::MidiMessage.

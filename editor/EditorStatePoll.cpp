@@ -97,17 +97,20 @@ void EditorStatePoll::checkCapture()
 {
     const auto status = processor.getCaptureRecorder().getCaptureStatus();
     if (status.state == lastCaptureState && status.eventCount == lastCaptureEventCount &&
-        status.full == lastCaptureFull && std::abs (status.lengthSeconds - lastCaptureLengthSeconds) <= 0.001)
+        status.full == lastCaptureFull && status.startFailed == lastCaptureStartFailed &&
+        std::abs (status.lengthSeconds - lastCaptureLengthSeconds) <= 0.001)
         return;
 
     lastCaptureState = status.state;
     lastCaptureEventCount = status.eventCount;
     lastCaptureLengthSeconds = status.lengthSeconds;
     lastCaptureFull = status.full;
+    lastCaptureStartFailed = status.startFailed;
     host.emitToPage ("midiCaptureChanged", makePayloadObject ({ { "state", status.state },
                                                                 { "eventCount", status.eventCount },
                                                                 { "lengthSeconds", status.lengthSeconds },
-                                                                { "full", status.full } }));
+                                                                { "full", status.full },
+                                                                { "startFailed", status.startFailed } }));
 }
 
 void EditorStatePoll::checkUpdateNotification()

@@ -34,5 +34,6 @@ private:
     int lastCaptureEventCount = -1;
     double lastCaptureLengthSeconds = -1.0;
     bool lastCaptureFull = false;
+    bool lastCaptureStartFailed = false;
     juce::Array<int> lastInputNotes, lastOutputNotes;
 };

@@ -11,8 +11,8 @@ namespace
 class JsonReader
 {
 public:
-    JsonReader (const char* start, const char* finish, int depthLimit)
-        : p (start), end (finish), maximumDepth (depthLimit)
+    JsonReader (const char* start, const char* finish, int depthLimit, RefusedJsonValues refused)
+        : p (start), end (finish), maximumDepth (depthLimit), refusedValues (refused)
     {
     }
 
@@ -45,12 +45,25 @@ private:
             case '\'':
                 if (auto text = readString())
                     return juce::var (*text);
-                return {};
+                return readRefusedValue();
             case 't': return readWord ("true", true);
             case 'f': return readWord ("false", false);
             case 'n': return readWord ("null", juce::var());
-            default: return readNumber();
+            default:
+                if (auto number = readNumber())
+                    return number;
+                return readRefusedValue();
         }
+    }
+
+    // After a value that was read whole but refused.
+    std::optional<juce::var> readRefusedValue()
+    {
+        if (! valueRefused || refusedValues != RefusedJsonValues::readAsVoid)
+            return {};
+
+        valueRefused = false;
+        return juce::var();
     }
 
     std::optional<juce::var> readWord (const char* word, const juce::var& value)
@@ -75,7 +88,10 @@ private:
 
         // Digits alone that no 64-bit integer holds are refused, not rounded.
         if (number->isWhole && ! number->integer.has_value())
+        {
+            valueRefused = true;
             return {};
+        }
 
         if (! number->integer.has_value())
             return juce::var (number->value);
@@ -175,6 +191,7 @@ private:
     {
         const auto quote = *p++;
         std::string bytes;
+        auto refused = false;
 
         for (;;)
         {
@@ -188,7 +205,14 @@ private:
                 return {};
 
             if (*p++ == quote)
+            {
+                if (refused)
+                {
+                    valueRefused = true;
+                    return {};
+                }
                 break;
+            }
 
             if (p == end)
                 return {};
@@ -203,9 +227,13 @@ private:
                 case 'r': bytes += '\r'; break;
                 case 't': bytes += '\t'; break;
                 case 'u':
-                    if (! readCodePointInto (bytes))
+                {
+                    const auto codePoint = readCodePointInto (bytes);
+                    if (codePoint == Escape::malformed)
                         return {};
+                    refused = refused || codePoint == Escape::refused;
                     break;
+                }
                 // Any other character stands for itself, as in JUCE's reader;
                 // an escaped byte of a longer sequence keeps the rest of it.
                 default: bytes += escaped; break;
@@ -233,25 +261,38 @@ private:
         return unit;
     }
 
+    enum class Escape
+    {
+        read,
+        refused,
+        malformed
+    };
+
     // A \u escape: one code unit, or a pair of surrogates. A zero, which would
     // end the text, and a lone surrogate are refused.
-    bool readCodePointInto (std::string& bytes)
+    Escape readCodePointInto (std::string& bytes)
     {
         const auto first = readCodeUnit();
-        if (! first.has_value() || *first == 0 || juce::CharacterFunctions::isLowSurrogate (*first))
-            return false;
+        if (! first.has_value())
+            return Escape::malformed;
+
+        if (*first == 0 || juce::CharacterFunctions::isLowSurrogate (*first))
+            return Escape::refused;
 
         auto codePoint = *first;
 
         if (juce::CharacterFunctions::isHighSurrogate (*first))
         {
             if (end - p < 2 || p[0] != '\\' || p[1] != 'u')
-                return false;
+                return Escape::refused;
 
             p += 2;
             const auto second = readCodeUnit();
-            if (! second.has_value() || ! juce::CharacterFunctions::isLowSurrogate (*second))
-                return false;
+            if (! second.has_value())
+                return Escape::malformed;
+
+            if (! juce::CharacterFunctions::isLowSurrogate (*second))
+                return Escape::refused;
 
             codePoint = 0x10000 + ((*first - 0xd800) << 10) + (*second - 0xdc00);
         }
@@ -260,7 +301,7 @@ private:
         juce::CharPointer_UTF8 writer (encoded);
         writer.write (codePoint);
         bytes.append (encoded, (size_t) (writer.getAddress() - encoded));
-        return true;
+        return Escape::read;
     }
 
     bool isEndOfValue (const char* q) const
@@ -286,11 +327,14 @@ private:
     const char* p;
     const char* const end;
     const int maximumDepth;
+    const RefusedJsonValues refusedValues;
+    // Set when the value just read was whole but is refused.
+    bool valueRefused = false;
     std::unordered_set<std::string> names;
 };
 } // namespace
 
-juce::var parseGuardedJson (const juce::String& text, int maximumDepth)
+juce::var parseGuardedJson (const juce::String& text, int maximumDepth, RefusedJsonValues refusedValues)
 {
     const auto* bytes = text.toRawUTF8();
     const auto size = std::strlen (bytes);
@@ -298,5 +342,5 @@ juce::var parseGuardedJson (const juce::String& text, int maximumDepth)
     if (! isWellFormedUtf8 (bytes, size))
         return {};
 
-    return JsonReader (bytes, bytes + size, maximumDepth).readDocument().value_or (juce::var());
+    return JsonReader (bytes, bytes + size, maximumDepth, refusedValues).readDocument().value_or (juce::var());
 }

@@ -15,8 +15,20 @@
 constexpr int maximumJsonMembersPerObject = 256;
 constexpr int maximumDistinctJsonNames = 1024;
 
+// What a value that is read whole but refused (a string holding \u0000 or a
+// lone surrogate, digits that no 64-bit integer holds) does: it refuses the
+// whole document, or reads as a void var, so that the other entries of a
+// bundle are still read.
+enum class RefusedJsonValues
+{
+    refuseDocument,
+    readAsVoid
+};
+
 // The parsed object or array, or a void var when the text is not JSON or is
 // refused: not UTF-8, nested deeper than maximumDepth, holding a number
-// readNumberAt does not read, or more names than the limits above. What
-// follows the outermost object or array is ignored, as JUCE's reader does.
-juce::var parseGuardedJson (const juce::String& text, int maximumDepth = 64);
+// readNumberAt does not read, a refused value (see above), or more names than
+// the limits above. What follows the outermost object or array is ignored, as
+// JUCE's reader does.
+juce::var parseGuardedJson (const juce::String& text, int maximumDepth = 64,
+                            RefusedJsonValues refusedValues = RefusedJsonValues::refuseDocument);

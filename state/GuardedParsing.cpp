@@ -44,9 +44,17 @@ bool isWellFormedUtf8 (const char* bytes, size_t numBytes)
         if (following < 0 || i + (size_t) following >= numBytes)
             return false;
 
+        // The second byte's range rules out the overlong forms (after E0 and
+        // F0), the surrogates (after ED) and what lies above U+10FFFF (after F4).
+        const juce::uint8 lowest = first == 0xe0 ? 0xa0 : first == 0xf0 ? 0x90 : 0x80;
+        const juce::uint8 highest = first == 0xed ? 0x9f : first == 0xf4 ? 0x8f : 0xbf;
+
         for (size_t k = 1; k <= (size_t) following; ++k)
-            if (((juce::uint8) bytes[i + k] & 0xc0) != 0x80)
+        {
+            const auto next = (juce::uint8) bytes[i + k];
+            if (k == 1 ? (next < lowest || next > highest) : (next & 0xc0) != 0x80)
                 return false;
+        }
 
         i += (size_t) following + 1;
     }

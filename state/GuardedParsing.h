@@ -7,10 +7,10 @@
 // call per level of nesting, and expands DTD entities recursively too, so text
 // that could exhaust the stack is refused before it reaches it.
 
-// Whether every sequence is whole. JUCE steps over a sequence by its first
-// byte, so a text with a sequence cut short (at its end, or by the bytes that
-// follow it) is walked past what it holds; JUCE's own check lets the second
-// kind through. Text failing this is refused by the XML and JSON readers.
+// Whether the bytes are UTF-8 as the Unicode standard defines it: every
+// sequence whole, no overlong form, surrogate or value above U+10FFFF. Text
+// failing this is refused by the XML and JSON readers (a juce::String made
+// from bytes that fail it holds U+FFFD in place of each ill-formed sequence).
 bool isWellFormedUtf8 (const char* bytes, size_t numBytes);
 
 // Every level of nesting needs a start tag, so counting the places where one

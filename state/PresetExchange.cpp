@@ -34,11 +34,7 @@ std::optional<juce::var> createPresetBundle (const PresetLibrary& library, const
 
     for (const auto& name : requested)
     {
-        const auto file = findExportablePreset (library, name);
-        if (file == juce::File())
-            continue;
-
-        const auto text = file.loadFileAsString();
+        const auto text = library.readPreset (name).value_or (juce::String());
         if (text.isEmpty())
             continue;
 
@@ -82,7 +78,8 @@ PageEvents importPresetBundle (const PresetLibrary& library, const juce::File& c
     if (! chosenFile.existsAsFile())
         return {};
 
-    const auto root = parseGuardedJson (chosenFile.loadFileAsString());
+    // An entry with a refused value is skipped and named; the others are imported.
+    const auto root = parseGuardedJson (chosenFile.loadFileAsString(), 64, RefusedJsonValues::readAsVoid);
     const auto presets = root.isObject() ? root.getProperty ("presets", {}) : juce::var();
     const auto* entries = presets.getArray();
 

@@ -1,6 +1,8 @@
 #include "state/PresetLibrary.h"
 
 #include "state/FactoryPresets.h"
+#include "state/FolderEntry.h"
+#include "state/GuardedParsing.h"
 #include "state/PresetFileNaming.h"
 #include "state/SafeFileWrite.h"
 
@@ -12,9 +14,11 @@ void createFolderIfMissing (const juce::File& folder)
         folder.createDirectory();
 }
 
-juce::Array<juce::File> findPresetFiles (const juce::File& folder)
+const juce::String presetExtension { ".xml" };
+
+std::vector<FolderEntry> findPresetFiles (const juce::File& folder)
 {
-    return folder.findChildFiles (juce::File::findFiles, false, "*.xml");
+    return listFilesInFolder (folder, presetExtension);
 }
 } // namespace
 
@@ -49,11 +53,39 @@ juce::StringArray PresetLibrary::listPresets() const
 {
     juce::StringArray names;
 
-    if (presetsFolder.isDirectory())
-        for (const auto& file : findPresetFiles (presetsFolder))
-            names.add (file.getFileNameWithoutExtension());
+    for (const auto& file : findPresetFiles (presetsFolder))
+        names.add (file.name.dropLastCharacters (presetExtension.length()));
 
     return names;
+}
+
+std::optional<FolderEntry> PresetLibrary::findPresetEntry (const juce::String& name) const
+{
+    const auto file = findExistingPreset (name);
+    if (file != juce::File())
+        return FolderEntry { file.getFileName(), file.getFullPathName().toStdString() };
+
+    // A file whose name is not UTF-8 is found by the name it is shown under,
+    // which may be longer than a name the preset could be saved under. Only
+    // names the listing holds are found, so nothing outside the folder.
+    for (auto& entry : findPresetFiles (presetsFolder))
+        if (entry.name.dropLastCharacters (presetExtension.length()) == name)
+            return std::move (entry);
+
+    return {};
+}
+
+std::optional<juce::String> PresetLibrary::readPreset (const juce::String& name) const
+{
+    const auto entry = findPresetEntry (name);
+    const auto data = entry.has_value() ? entry->load() : std::nullopt;
+
+    // JUCE reads bytes that are not UTF-8 as Windows-1252: a damaged preset
+    // would load as something else.
+    if (! data.has_value() || ! isWellFormedUtf8 (static_cast<const char*> (data->getData()), data->getSize()))
+        return {};
+
+    return juce::String::createStringFromData (data->getData(), (int) data->getSize());
 }
 
 void PresetLibrary::installFactoryPresets() const
@@ -84,7 +116,7 @@ bool PresetLibrary::resetToFactoryDefaults()
     // Removing a name needs no write access to the file itself; making a file
     // writable would follow a link and change the permissions of its target.
     for (const auto& file : findPresetFiles (presetsFolder))
-        if (! file.deleteFile())
+        if (! file.remove())
             return false;
 
     for (auto* parameter : processor.getParameters())
@@ -102,11 +134,8 @@ bool PresetLibrary::resetToFactoryDefaults()
 
 bool PresetLibrary::loadPreset (const juce::String& name)
 {
-    const auto file = findExistingPreset (name);
-    if (file == juce::File())
-        return false;
-
-    return stateDocument.applyPresetDocument (file.loadFileAsString());
+    const auto text = readPreset (name);
+    return text.has_value() && stateDocument.applyPresetDocument (*text);
 }
 
 bool PresetLibrary::savePreset (const juce::String& name) const
@@ -119,11 +148,8 @@ bool PresetLibrary::savePreset (const juce::String& name) const
 
 bool PresetLibrary::deletePreset (const juce::String& name) const
 {
-    const auto file = findExistingPreset (name);
-    if (file == juce::File())
-        return false;
-
-    return file.deleteFile();
+    const auto entry = findPresetEntry (name);
+    return entry.has_value() && entry->remove();
 }
 
 bool PresetLibrary::setDefaultPreset (const juce::String& name)

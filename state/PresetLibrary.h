@@ -1,6 +1,9 @@
 #pragma once
 
+#include "state/FolderEntry.h"
 #include "state/StateDocument.h"
+
+#include <optional>
 
 // The per-user preset folder with its factory presets, and the default preset
 // applied whenever a processor is created. Every operation that takes a name
@@ -20,8 +23,12 @@ public:
     juce::File getPresetFile (const juce::String& name) const;
     // The file of an existing preset; empty for a missing preset or an invalid name.
     juce::File findExistingPreset (const juce::String& name) const;
-    // In the order the directory listing gives them.
+    // In the order the directory listing gives them; a file name that is not
+    // UTF-8 is shown with U+FFFD for each ill-formed sequence, and the preset
+    // is found under that name.
     juce::StringArray listPresets() const;
+    // The text of a listed preset; empty when it is missing or unreadable.
+    std::optional<juce::String> readPreset (const juce::String& name) const;
 
     void installFactoryPresets() const;
     void saveDefaultPreset() const;
@@ -42,6 +49,8 @@ public:
     const juce::File defaultPresetFile;
 
 private:
+    std::optional<FolderEntry> findPresetEntry (const juce::String& name) const;
+
     juce::AudioProcessor& processor;
     StateDocument& stateDocument;
 };

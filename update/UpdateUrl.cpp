@@ -29,6 +29,23 @@ juce::String getHost (const juce::String& url)
     return hostAndPort.upToFirstOccurrenceOf (":", false, false).toLowerCase();
 }
 
+// The port asked, written or the scheme's own; 0 when it is no number.
+int getPort (const juce::String& url)
+{
+    const auto hostAndPort = getAuthority (url).fromLastOccurrenceOf ("@", false, false);
+    const auto afterHost = hostAndPort.startsWithChar ('[') ? hostAndPort.fromFirstOccurrenceOf ("]", false, false)
+                                                            : hostAndPort.fromFirstOccurrenceOf (":", true, false);
+
+    if (! afterHost.startsWithChar (':') || afterHost.length() == 1)
+        return getScheme (url) == "https" ? 443 : 80;
+
+    const auto digits = afterHost.substring (1);
+    if (! digits.containsOnly ("0123456789") || digits.length() > 5)
+        return 0;
+
+    return digits.getIntValue();
+}
+
 juce::String resolveLocation (const juce::String& currentAddress, const juce::String& location)
 {
     if (location.startsWith ("//"))
@@ -66,12 +83,15 @@ std::optional<juce::String> getFollowableRedirect (const juce::String& configure
     if (! isOpenableUpdateUrl (target))
         return std::nullopt;
 
-    const auto scheme = getScheme (target);
-
-    if (scheme != "https" && scheme != getScheme (configuredAddress))
+    if (getHost (target) != getHost (configuredAddress) || getPort (target) == 0)
         return std::nullopt;
 
-    if (getHost (target) != getHost (configuredAddress))
+    // The configured service itself, or its https on https's own port.
+    const auto sameService =
+        getScheme (target) == getScheme (configuredAddress) && getPort (target) == getPort (configuredAddress);
+    const auto itsHttps = getScheme (target) == "https" && getPort (target) == 443;
+
+    if (! sameService && ! itsHttps)
         return std::nullopt;
 
     return target;

@@ -12,8 +12,8 @@
 bool isOpenableUpdateUrl (const juce::String& url);
 
 // Where a redirect's Location leads from the address just asked, when the
-// version request may follow it: to https or the scheme of the configured
-// address, on the configured address's host, and an openable address. A
+// version request may follow it: to the configured address's scheme, host and
+// port, or to https on the same host's port 443, and an openable address. A
 // Location may be absolute, or relative to the host ("/path") or to the
 // scheme ("//host/path"); anything else is not followed.
 std::optional<juce::String> getFollowableRedirect (const juce::String& configuredAddress,

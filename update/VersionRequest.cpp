@@ -28,8 +28,15 @@ std::optional<juce::String> readAnswer (juce::WebInputStream& stream, const Requ
     if (body.getSize() > maxVersionAnswerBytes || stream.isError() || cancellation.isCancelled())
         return {};
 
-    const auto* bytes = static_cast<const char*> (body.getData());
-    const auto size = static_cast<int> (body.getSize());
+    auto* bytes = static_cast<const char*> (body.getData());
+    auto size = static_cast<int> (body.getSize());
+
+    // Some servers start UTF-8 with a byte-order mark, which JSON does not allow.
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
 
     if (! juce::CharPointer_UTF8::isValidString (bytes, size))
         return {};

@@ -19,7 +19,8 @@ constexpr int maxVersionAnswerBytes = 64 * 1024;
 // Asks the version service at serverAddress (an http or https base address)
 // for the latest version, on the calling thread, which blocks until the answer,
 // a time-out or a cancellation. Follows at most five redirects, each only to
-// https or the server address's own scheme, on its host. Records the check
+// the server address's own scheme, host and port, or to https on its host's
+// port 443. An answer may start with a UTF-8 byte-order mark. Records the check
 // time and the answer in the update files, then posts the outcome to the
 // message thread: onUpdateFound when a newer version with an address is on
 // offer, and onResult always, exactly once, unless the request is cancelled

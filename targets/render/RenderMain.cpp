@@ -1,4 +1,5 @@
 #include "plugin/TrevantaAudioProcessor.h"
+#include "targets/render/CommandLineFiles.h"
 #include "targets/render/MidiRender.h"
 #include "targets/render/ParameterValues.h"
 #include "targets/render/RenderArguments.h"
@@ -45,11 +46,10 @@ private:
     juce::File folder;
 };
 
-int render (const RenderArguments& arguments)
+int render (const RenderArguments& arguments, CommandLineFiles& files)
 {
-    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
-    const auto inputFile = workingFolder.getChildFile (arguments.inputPath);
-    const auto outputFile = workingFolder.getChildFile (arguments.outputPath);
+    const auto inputFile = files.find (arguments.inputPath);
+    const auto outputFile = files.find (arguments.outputPath);
 
     const auto input = readMidiFile (inputFile);
     if (const auto* error = std::get_if<juce::String> (&input))
@@ -62,7 +62,7 @@ int render (const RenderArguments& arguments)
     juce::String presetText;
     if (arguments.presetPath.isNotEmpty())
     {
-        const auto preset = readWholeFile (workingFolder.getChildFile (arguments.presetPath), maximumPresetBytes);
+        const auto preset = readWholeFile (files.find (arguments.presetPath), maximumPresetBytes);
         if (const auto* error = std::get_if<juce::String> (&preset))
             return fail (arguments.presetPath + ": " + *error);
 
@@ -113,11 +113,8 @@ int render (const RenderArguments& arguments)
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray commandLine;
-    for (int i = 1; i < argc; ++i)
-        commandLine.add (juce::String::fromUTF8 (argv[i]));
-
-    const auto arguments = parseRenderArguments (commandLine);
+    CommandLineFiles files (argc, argv);
+    const auto arguments = parseRenderArguments (files.getArguments());
 
     if (const auto* error = std::get_if<juce::String> (&arguments))
         return fail (*error + " (see --help)", 2);
@@ -128,5 +125,5 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    return render (std::get<RenderArguments> (arguments));
+    return render (std::get<RenderArguments> (arguments), files);
 }

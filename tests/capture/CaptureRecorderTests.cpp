@@ -7,12 +7,24 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <fstream>
 #include <csignal>
 #include <limits>
 #include <string>
 
 namespace
 {
+// The process's mapped address space in bytes (VmSize).
+juce::int64 addressSpaceInUse()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmSize:" && status >> word)
+            return std::stoll (word) * 1024;
+    return 0;
+}
+
 class CaptureRecorderTest : public ::testing::Test
 {
 protected:
@@ -332,6 +344,37 @@ TEST_F (CaptureRecorderTest, ACaptureKeepsNothingPastItsBoundAndSaysSo)
 
     recorder.startCapture();
     EXPECT_FALSE (recorder.getCaptureStatus().full);
+}
+
+// Address space refused: the capture's storage cannot be mapped, so it never
+// arms, and says so instead of showing a full capture of no events.
+TEST_F (CaptureRecorderTest, ACaptureWithoutStorageSaysItCouldNotStart)
+{
+#if TREVANTA_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit this sets leaves";
+#else
+    rlimit previousLimit {};
+    ASSERT_EQ (getrlimit (RLIMIT_AS, &previousLimit), 0);
+    auto limit = previousLimit;
+    limit.rlim_cur = (rlim_t) addressSpaceInUse() + (16 << 20);
+    ASSERT_EQ (setrlimit (RLIMIT_AS, &limit), 0);
+
+    recorder.startCapture();
+
+    setrlimit (RLIMIT_AS, &previousLimit);
+
+    auto status = recorder.getCaptureStatus();
+    EXPECT_EQ (status.state, (int) CaptureState::Idle);
+    EXPECT_TRUE (status.startFailed);
+    EXPECT_FALSE (status.full);
+    play (makeBuffer ({ { noteOn (60), 0 } }));
+    EXPECT_EQ (recorder.getCaptureStatus().eventCount, 0);
+
+    recorder.startCapture();
+    status = recorder.getCaptureStatus();
+    EXPECT_EQ (status.state, (int) CaptureState::Armed);
+    EXPECT_FALSE (status.startFailed);
+#endif
 }
 
 TEST_F (CaptureRecorderTest, RepeatedExportsReturnTheSameFileUntilReset)

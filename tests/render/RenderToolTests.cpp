@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The built program, run as a musician would run it.
 namespace
@@ -224,6 +229,61 @@ TEST_F (RenderToolTest, RefusesWithOneLineAndWritesNothing)
         EXPECT_EQ (run.output, "trevanta-render: " + message + "\n");
         EXPECT_FALSE (folder.getChildFile ("out.mid").exists()) << arguments.joinIntoString (" ");
     }
+}
+
+// Names from another system, Latin-1 "à" and an overlong form of NUL, none of
+// them UTF-8: the program aborted on such an argument, and in such a working
+// folder whatever its arguments. Started directly, for the bytes to reach it.
+TEST_F (RenderToolTest, ReadsFilesWhoseNamesAreNotUtf8)
+{
+    const auto run = [] (const std::string& workingFolder, std::vector<std::string> arguments)
+    {
+        arguments.insert (arguments.begin(), TREVANTA_RENDER_TOOL);
+        const auto child = fork();
+        if (child == 0)
+        {
+            std::vector<char*> argv;
+            for (auto& argument : arguments)
+                argv.push_back (argument.data());
+            argv.push_back (nullptr);
+            if (chdir (workingFolder.c_str()) == 0)
+                execv (argv[0], argv.data());
+            _exit (127);
+        }
+        int status = 0;
+        waitpid (child, &status, 0);
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    };
+
+    const auto midi = writeToMemory (cMajorWithMelody());
+    const auto writeMidi = [&midi] (const std::string& path)
+    { std::ofstream (path, std::ios::binary).write ((const char*) midi.getData(), (std::streamsize) midi.getSize()); };
+    const auto exists = [] (const std::string& path) { return access (path.c_str(), F_OK) == 0; };
+
+    const auto base = folder.getFullPathName().toStdString();
+    const auto strangeFolder = base + "/Dossier \xe0 part";
+    ASSERT_EQ (mkdir (strangeFolder.c_str(), 0700), 0);
+    writeMidi (base + "/Valse \xe0 trois.mid");
+    writeMidi (strangeFolder + "/chord.mid");
+    writeMidi (strangeFolder + "/Over\xe0\x80\x80long.mid");
+    std::ofstream (strangeFolder + "/Preset \xe0.xml") << "<TrevantaState style=\"0.2\"/>";
+
+    EXPECT_EQ (run (base, { base + "/Valse \xe0 trois.mid", base + "/out.mid" }), 0);
+    EXPECT_TRUE (exists (base + "/out.mid"));
+
+    EXPECT_EQ (run (strangeFolder, { "chord.mid", "out.mid" }), 0);
+    EXPECT_TRUE (exists (strangeFolder + "/out.mid"));
+
+    EXPECT_EQ (run (strangeFolder, { "Over\xe0\x80\x80long.mid", "out2.mid", "--preset", "Preset \xe0.xml" }), 0);
+    EXPECT_TRUE (exists (strangeFolder + "/out2.mid"));
+
+    // A new file is written under the name shown for it.
+    EXPECT_EQ (run (strangeFolder, { "chord.mid", "new \xe0.mid" }), 0);
+    EXPECT_TRUE (exists (strangeFolder + "/new \xef\xbf\xbd.mid"));
+
+    // JUCE lists these names with U+FFFD, so it cannot remove them.
+    if (! HasFailure())
+        std::filesystem::remove_all (base);
 }
 
 TEST_F (RenderToolTest, WritesOnlyRegularFiles)

@@ -145,7 +145,7 @@ TEST (GuardedJson, RefusesMoreNamesThanTheLimits)
     EXPECT_TRUE (parseGuardedJson (objectWithMembers (400000)).isVoid());
 }
 
-TEST (GuardedJson, RefusesMalformedUtf8)
+TEST (GuardedJson, MalformedUtf8IsReadAsReplacementCharacters)
 {
     const auto text = [] (std::vector<unsigned char> bytes)
     {
@@ -155,8 +155,13 @@ TEST (GuardedJson, RefusesMalformedUtf8)
         return juce::String::fromUTF8 (all.data(), (int) all.size());
     };
 
-    EXPECT_TRUE (parseGuardedJson (text ({ 0xc3, 0xa9, 0xe2, 0x82, 0xac })).isArray());
-    EXPECT_TRUE (parseGuardedJson (text ({ 0x80 })).isVoid());
-    EXPECT_TRUE (parseGuardedJson (text ({ 0xe2, 0x82 })).isVoid());
-    EXPECT_TRUE (parseGuardedJson (juce::String::fromUTF8 ("[1]\xf0", 4)).isVoid());
+    const auto replacement = juce::String::fromUTF8 ("\xef\xbf\xbd");
+
+    EXPECT_EQ (parseGuardedJson (text ({ 0xc3, 0xa9, 0xe2, 0x82, 0xac }))[0],
+               juce::var (juce::String::fromUTF8 ("\xc3\xa9\xe2\x82\xac")));
+    EXPECT_EQ (parseGuardedJson (text ({ 0x80 }))[0], juce::var (replacement));
+    EXPECT_EQ (parseGuardedJson (text ({ 0xe2, 0x82 }))[0], juce::var (replacement));
+    EXPECT_EQ (parseGuardedJson (text ({ 0xed, 0xa0, 0x80 }))[0], juce::var (replacement + replacement + replacement));
+    // What follows the outermost array is ignored, as any text there is.
+    EXPECT_EQ (parseGuardedJson (juce::String::fromUTF8 ("[1]\xf0", 4)).size(), 1);
 }

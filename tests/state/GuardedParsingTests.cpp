@@ -65,9 +65,9 @@ TEST (GuardedParsing, DeepestAcceptedXmlFitsASmallThreadStack)
     EXPECT_TRUE (parser.parsed);
 }
 
-// Text made from outside bytes, as a host block or a file gives it: malformed
-// UTF-8 is refused, whole multi-byte characters are read.
-TEST (GuardedParsing, RefusesMalformedUtf8)
+// Text made from outside bytes, as a host block or a file gives it: each
+// malformed sequence is read as U+FFFD, whole multi-byte characters as they are.
+TEST (GuardedParsing, MalformedUtf8IsReadAsReplacementCharacters)
 {
     const auto text = [] (std::string before, std::vector<unsigned char> bytes, std::string after)
     {
@@ -81,22 +81,65 @@ TEST (GuardedParsing, RefusesMalformedUtf8)
     {
         const char* name;
         std::vector<unsigned char> bytes;
-        bool accepted;
+        const char* value;
     };
     const Case cases[] = {
-        { "two- and three-byte characters", { 0xc3, 0xa9, 0xe2, 0x82, 0xac }, true },
-        { "lone continuation byte", { 0x80 }, false },
-        { "bytes never used", { 0xfd, 0xff }, false },
-        { "overlong encoding", { 0xc0, 0xaf }, false },
-        { "sequence cut short by the text after it", { 0xe2, 0x82 }, false },
+        { "two- and three-byte characters", { 0xc3, 0xa9, 0xe2, 0x82, 0xac }, "\xc3\xa9\xe2\x82\xac" },
+        { "lone continuation byte", { 0x80 }, "\xef\xbf\xbd" },
+        { "bytes never used", { 0xfd, 0xff }, "\xef\xbf\xbd\xef\xbf\xbd" },
+        { "overlong encoding", { 0xc0, 0xaf }, "\xef\xbf\xbd\xef\xbf\xbd" },
+        { "sequence cut short by the text after it", { 0xe2, 0x82 }, "\xef\xbf\xbd" },
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (parseGuardedXml (text ("<a x=\"", c.bytes, "\"/>")) != nullptr, c.accepted) << c.name;
+        const auto xml = parseGuardedXml (text ("<a x=\"", c.bytes, "\"/>"));
+        ASSERT_NE (xml, nullptr) << c.name;
+        EXPECT_EQ (xml->getStringAttribute ("x"), juce::String::fromUTF8 (c.value)) << c.name;
     }
 
-    // The text ends inside a sequence, so stepping over it would pass the end.
+    // The text ends inside a sequence: what is left after the element is no XML.
     EXPECT_EQ (parseGuardedXml (text ("<a/>", { 0xf0 }, "")), nullptr);
+}
+
+// Table 3-7 of the Unicode standard, at the edges of each row.
+TEST (GuardedParsing, WellFormedUtf8IsWhatUnicodeCallsWellFormed)
+{
+    const std::pair<std::vector<unsigned char>, bool> cases[] = {
+        { {}, true },
+        { { 'a', 0x00, 0x7f }, true },
+        { { 0xc2, 0x80 }, true },
+        { { 0xdf, 0xbf }, true },
+        { { 0xc0, 0x80 }, false }, // overlong NUL
+        { { 0xc1, 0xbf }, false }, // overlong
+        { { 0xe0, 0xa0, 0x80 }, true },
+        { { 0xe0, 0x80, 0x80 }, false }, // overlong NUL
+        { { 0xe0, 0x9f, 0xbf }, false }, // overlong
+        { { 0xe1, 0x80, 0x80 }, true },
+        { { 0xec, 0xbf, 0xbf }, true },
+        { { 0xed, 0x80, 0x80 }, true },
+        { { 0xed, 0x9f, 0xbf }, true },  // U+D7FF
+        { { 0xed, 0xa0, 0x80 }, false }, // U+D800, a surrogate
+        { { 0xed, 0xbf, 0xbf }, false }, // U+DFFF, a surrogate
+        { { 0xee, 0x80, 0x80 }, true },  // U+E000
+        { { 0xef, 0xbf, 0xbf }, true },
+        { { 0xf0, 0x90, 0x80, 0x80 }, true },  // U+10000
+        { { 0xf0, 0x80, 0x80, 0x80 }, false }, // overlong NUL
+        { { 0xf0, 0x8f, 0xbf, 0xbf }, false }, // overlong
+        { { 0xf3, 0xbf, 0xbf, 0xbf }, true },
+        { { 0xf4, 0x8f, 0xbf, 0xbf }, true },  // U+10FFFF
+        { { 0xf4, 0x90, 0x80, 0x80 }, false }, // U+110000
+        { { 0xf5, 0x80, 0x80, 0x80 }, false },
+        { { 0xf8, 0x88, 0x80, 0x80, 0x80 }, false },
+        { { 0xff }, false },
+        { { 0x80 }, false },             // continuation alone
+        { { 0xe1, 0x80 }, false },       // cut short by the end
+        { { 0xe1, 0x80, 0x41 }, false }, // cut short by a character
+        { { 0xf0, 0x9f, 0x8e, 0xc3, 0xa9 }, false },
+    };
+
+    for (const auto& [bytes, wellFormed] : cases)
+        EXPECT_EQ (isWellFormedUtf8 ((const char*) bytes.data(), bytes.size()), wellFormed)
+            << juce::String::toHexString (bytes.data(), (int) bytes.size());
 }
 
 TEST (GuardedParsing, TextAfterAProcessingInstructionInsideAnElementIsRead)

@@ -249,6 +249,35 @@ TEST_F (PresetExchangeTest, BundleImportWritesValidEntriesUnderFreeCleanNames)
     EXPECT_EQ (listFilesInHome().size(), 1 + 14);
 }
 
+// A value the reader refuses costs its entry at most: the bundle's other
+// entries are imported, and an entry whose preset text is refused is named.
+TEST_F (PresetExchangeTest, AnEntryWithARefusedValueLeavesTheOthersImported)
+{
+    emptyThePresetFolder();
+
+    const auto preset = juce::JSON::toString (juce::var (validPreset));
+    const auto entry = [] (const juce::String& members) { return "{" + members + "}"; };
+    const juce::StringArray entries {
+        entry ("\"name\": \"Sound\", \"xml\": " + preset),
+        entry ("\"name\": \"Zero \\u0000\", \"xml\": " + preset),
+        entry ("\"name\": \"Zero in text\", \"xml\": \"<TrevantaState\\u0000/>\""),
+        entry ("\"name\": \"Lone surrogate\", \"xml\": \"<TrevantaState x=\\\"\\ud800\\\"/>\""),
+        entry ("\"name\": \"Long number\", \"xml\": " + preset + ", \"n\": 9999999999999999999"),
+        entry ("\"name\": \"Also sound\", \"xml\": " + preset),
+    };
+    const auto text =
+        "{\"format\": \"TrevantaPresetBundle\", \"version\": 1, \"presets\": [" + entries.joinIntoString (", ") + "]}";
+
+    const auto events = PresetExchange::importPresetBundle (library(), writeChosenFile ("refused.json", text));
+
+    ASSERT_EQ (events.size(), 2u);
+    EXPECT_EQ (events[1].name, "presetsSkipped");
+    EXPECT_EQ (events[1].payload, juce::var (juce::Array<juce::var> { "Zero in text", "Lone surrogate" }));
+    juce::StringArray expected { "Sound.xml", "Imported Preset 2.xml", "Long number.xml", "Also sound.xml" };
+    expected.sort (false);
+    EXPECT_EQ (presetFileNames(), expected);
+}
+
 TEST_F (PresetExchangeTest, FilesThatAreNoBundleChangeNothing)
 {
     emptyThePresetFolder();

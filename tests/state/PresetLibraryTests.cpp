@@ -1,7 +1,9 @@
 #include "FreshHome.h"
 
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "state/FactoryPresets.h"
 #include "state/PresetFileNaming.h"
@@ -125,6 +127,63 @@ TEST_F (PresetLibraryTest, AFolderHoldingAnyFileGetsNoFactoryPresets)
     TrevantaAudioProcessor second (applicationFolder());
     EXPECT_EQ (listFilesInHome(), juce::StringArray { ".config/Trevanta/Presets/notes.txt" });
     EXPECT_TRUE (second.presetLibrary.listPresets().isEmpty());
+}
+
+// Names from a preset pack unpacked from an archive made on another system:
+// Latin-1 "à", Windows-1252 "€" and an overlong form of NUL, none of them
+// UTF-8. Listing them overflowed the heap as the processor was created.
+TEST_F (PresetLibraryTest, PresetsNamedInOtherEncodingsAreListedLoadedAndDeleted)
+{
+    struct NamedInAnotherEncoding
+    {
+        std::string fileName;
+        const char* shown;
+        const char* insplit;
+        float note;
+    };
+    const NamedInAnotherEncoding presets[] = {
+        { "Valse \xe0 trois.xml", "Valse \xef\xbf\xbd trois", "0.283465", 36.0f },
+        { "\x80 Euro.xml", "\xef\xbf\xbd Euro", "0.377953", 48.0f },
+        { "Over\xe0\x80\x80long.xml", "Over\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbdlong", "0.472441", 60.0f },
+    };
+    const auto folder = presetsFolder().getFullPathName().toStdString() + "/";
+    const auto writePresets = [&]
+    {
+        for (const auto& preset : presets)
+            std::ofstream (folder + preset.fileName) << "<TrevantaState insplit=\"" << preset.insplit << "\"/>";
+    };
+    const auto exists = [&] (const NamedInAnotherEncoding& preset)
+    { return access ((folder + preset.fileName).c_str(), F_OK) == 0; };
+
+    session.reset();
+    processor.reset();
+    presetsFolder().deleteRecursively();
+    ASSERT_TRUE (presetsFolder().createDirectory());
+    writePresets();
+
+    processor = std::make_unique<TrevantaAudioProcessor> (applicationFolder());
+    session = std::make_unique<PresetSession> (processor->presetLibrary);
+
+    juce::StringArray shown;
+    for (const auto& preset : presets)
+        shown.add (juce::String::fromUTF8 (preset.shown));
+    EXPECT_EQ (sorted (library().listPresets()), sorted (shown));
+
+    for (const auto& preset : presets)
+    {
+        const auto name = juce::String::fromUTF8 (preset.shown);
+        ASSERT_TRUE (session->loadPreset (name).succeeded) << preset.shown;
+        EXPECT_EQ (plainOf ("insplit"), preset.note) << preset.shown;
+        EXPECT_TRUE (session->deletePreset (name).succeeded) << preset.shown;
+        EXPECT_FALSE (exists (preset)) << preset.shown;
+        EXPECT_FALSE (library().listPresets().contains (name)) << preset.shown;
+    }
+
+    writePresets();
+    ASSERT_TRUE (session->factoryReset().succeeded);
+    for (const auto& preset : presets)
+        EXPECT_FALSE (exists (preset)) << preset.shown;
+    EXPECT_EQ (sorted (library().listPresets()), sorted (factoryNames()));
 }
 
 TEST_F (PresetLibraryTest, DefaultPresetIsAppliedAtConstructionAsAPreset)

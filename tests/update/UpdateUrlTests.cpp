@@ -73,13 +73,20 @@ constexpr auto askedLocally = "http://127.0.0.1:8080/wp-json/kvl/v1/version-chec
 INSTANTIATE_TEST_SUITE_P (
     Table, FollowableRedirect,
     ::testing::Values (RedirectCase { service, asked, "https://kelvane.com/v2/check", "https://kelvane.com/v2/check" },
-                       RedirectCase { service, asked, "HTTPS://Kelvane.COM:8443/check",
-                                      "HTTPS://Kelvane.COM:8443/check" },
+                       RedirectCase { service, asked, "HTTPS://Kelvane.COM:443/check",
+                                      "HTTPS://Kelvane.COM:443/check" },
                        RedirectCase { service, asked, "/v2/check?x=1", "https://kelvane.com/v2/check?x=1" },
-                       RedirectCase { service, "https://kelvane.com:8443/a", "/b", "https://kelvane.com:8443/b" },
                        RedirectCase { service, asked, "//kelvane.com/b", "https://kelvane.com/b" },
                        RedirectCase { local, askedLocally, "/hop/1", "http://127.0.0.1:8080/hop/1" },
                        RedirectCase { local, askedLocally, "https://127.0.0.1/check", "https://127.0.0.1/check" },
+                       // Another port of the same host.
+                       RedirectCase { service, asked, "https://kelvane.com:8443/check", nullptr },
+                       RedirectCase { service, "https://kelvane.com:8443/a", "/b", nullptr },
+                       RedirectCase { local, askedLocally, "http://127.0.0.1:9090/check", nullptr },
+                       RedirectCase { local, askedLocally, "http://127.0.0.1/check", nullptr },
+                       RedirectCase { local, askedLocally, "https://127.0.0.1:8080/check", nullptr },
+                       RedirectCase { service, asked, "https://kelvane.com:/check", "https://kelvane.com:/check" },
+                       RedirectCase { service, asked, "https://kelvane.com:44x/check", nullptr },
                        // Another scheme, a downgrade, another host.
                        RedirectCase { service, asked, "http://kelvane.com/check", nullptr },
                        RedirectCase { service, asked, "//evil.example/check", nullptr },

@@ -180,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P (
         AnswerCase{"QuoteAfterMinus", 200, quoteAfterMinus(), failure},
         AnswerCase{"ExponentOutOfRange", 200, R"({"success": true, "latest_version": "1.6", "x": 1e99999999999})", failure},
         AnswerCase{"NotUtf8", 200, answer ("true", "\"1.6\xff\xfe\""), failure},
+        AnswerCase{"ByteOrderMark", 200, "\xef\xbb\xbf" + success16, offers16},
+        AnswerCase{"ByteOrderMarkTwice", 200, "\xef\xbb\xbf\xef\xbb\xbf" + success16, failure},
         AnswerCase{"AtSizeLimit", 200, TestVersionServer::padded (success16, maxVersionAnswerBytes), offers16},
         AnswerCase{"OverSizeLimit", 200, TestVersionServer::padded (success16, maxVersionAnswerBytes + 1), failure}),
     [] (const auto& row) { return std::string (row.param.name); });
@@ -236,8 +238,10 @@ TEST_F (VersionRequestTest, RefusesASixthRedirect)
     EXPECT_EQ (server.getRequests().size(), 6u);
 }
 
-TEST_F (VersionRequestTest, FollowsRedirectsOnlyToTheSameSchemeAndHost)
+TEST_F (VersionRequestTest, FollowsRedirectsOnlyToTheSameSchemeHostAndPort)
 {
+    TestVersionServer otherPort ([] (const auto&) { return Reply::answer (success16); });
+
     struct Case
     {
         const char* name;
@@ -250,6 +254,8 @@ TEST_F (VersionRequestTest, FollowsRedirectsOnlyToTheSameSchemeAndHost)
          { Case { "relative to the host", [&] (const auto&) { return "/moved" + servicePath; }, true },
            Case { "ftp", [&] (const auto& a) { return a.replace ("http://", "ftp://") + "/moved"; }, false },
            Case { "another name", [&] (const auto& a) { return a.replace ("127.0.0.1", "127.1") + "/moved"; },
+                  false },
+           Case { "another port", [&] (const auto&) { return otherPort.getAddress() + "/moved" + servicePath; },
                   false } })
     {
         SCOPED_TRACE (c.name);

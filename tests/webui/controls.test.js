@@ -467,6 +467,7 @@ describe('capture footer', () => {
       { payload: { state: 2, eventCount: 15, lengthSeconds: 3.21 }, shown: { action: 'Stop Capture', recording: true, drag: false, refresh: false, status: 'Recording: 15 events (3.2s)' } },
       { payload: { state: 3, eventCount: 15, lengthSeconds: 3.5 }, shown: { action: null, recording: false, drag: true, refresh: true, status: 'Captured 15 events.' } },
       { payload: { state: 0, eventCount: 0, lengthSeconds: 0 }, shown: { action: 'Capture MIDI', recording: false, drag: false, refresh: false, status: 'MIDI capture ready' } },
+      { payload: { state: 0, eventCount: 0, lengthSeconds: 0, full: false, startFailed: true }, shown: { action: 'Capture MIDI', recording: false, drag: false, refresh: false, status: 'Capture could not start: not enough memory.' } },
       { payload: { state: 2 }, shown: { action: 'Stop Capture', recording: true, drag: false, refresh: false, status: 'Recording: 0 events (0.0s)' } }
     ];
     for (const c of cases) {
