@@ -1,6 +1,6 @@
 #include "editor/PageRelays.h"
 
-#include "engine/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 PageRelays::PageRelays()
 {

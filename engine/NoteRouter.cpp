@@ -44,42 +44,36 @@ bool isController (const juce::MidiMessageMetadata& event)
 }
 } // namespace
 
-NoteRouter::NoteRouter (const TrevantaParameters& parameters, const LearnedParameters& learnedParameters,
-                        std::atomic<int>& lastReceivedController)
-    : params (parameters), learned (learnedParameters), lastController (lastReceivedController)
+NoteRouter::NoteRouter()
 {
     heldBackEvents.ensureSize (heldBackCapacityBytes);
 }
 
-NoteRouter::Settings NoteRouter::readSettings (double sampleRate, bool forceBypass) const
+NoteRouter::Settings NoteRouter::makeSettings (const EngineSettings& values, double sampleRate)
 {
     Settings s;
-    s.bypass = forceBypass || params.bypass->get();
-    s.mode = params.mode->getIndex() == (int) EngineMode::stream ? EngineMode::stream : EngineMode::buffered;
-    s.splitNote = params.inputSplit->get();
-    s.invertSplit = params.invertInputSplit->get();
-    s.keyswitchStart = params.keyswitchStart->get();
-    // Bounded, so that no host's sample rate can overflow the count.
-    s.bufferWindowSamples = (int) std::clamp (sampleRate / 1000.0 * (double) params.bufferMs->get(), 0.0, 1.0e9);
-    s.longestRollSamples = (int) std::clamp (sampleRate / 1000.0 * longestRollMs, 0.0, 1.0e9);
-    s.streamRollGapSamples = (int) std::clamp (sampleRate / 1000.0 * streamRollGapMs, 0.0, 1.0e9);
-    s.timing.strum = (NoteTiming::Strum) std::clamp (params.strum->getIndex(), 0, 3);
+    s.values = values;
+    s.lengths = ChordWindow::Lengths::at (sampleRate, values.bufferMs);
+    s.timing.strum = (NoteTiming::Strum) std::clamp (values.strum, 0, 3);
     s.timing.samplesPerMs = std::clamp (sampleRate / 1000.0, 0.0, 1.0e4);
-    s.timing.strumSamples = (int) std::lround (s.timing.samplesPerMs * params.strumTimeMs->get());
-    s.timing.humanize = (float) params.humanize->get() / 100.0f;
+    s.timing.strumSamples = (int) std::lround (s.timing.samplesPerMs * values.strumTimeMs);
+    s.timing.humanize = (float) values.humanizePercent / 100.0f;
     return s;
 }
 
 void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::MidiBuffer& pageEvents, int numSamples,
-                               double sampleRate, bool forceBypass, juce::MidiBuffer& out)
+                               double sampleRate, const EngineSettings& blockSettings, SettingControls& settingControls,
+                               juce::MidiBuffer& out)
 {
     output.begin (out);
-    settings = readSettings (sampleRate, forceBypass);
+    settings = makeSettings (blockSettings, sampleRate);
+    controls = &settingControls;
+    engine.useSettings (settings.values.chord);
     scheduler.beginBlock (output, settings.timing);
     endDeactivatedNotes();
 
     // Bypass lets what the voicings started ring until released, but starts nothing more.
-    if (settings.bypass)
+    if (settings.values.bypass)
     {
         scheduler.dropWaiting (0);
         engine.endEveryVoicing (0, scheduler);
@@ -87,8 +81,8 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
 
     // A chord still waiting when the mode left Buffered would otherwise never be
     // voiced, and its note-offs would pass by it.
-    if (! settings.bypass && settings.mode == EngineMode::stream && pendingCount > 0)
-        flushPending (0);
+    if (! settings.values.bypass && settings.values.mode == EngineMode::stream && waitingChannels != 0)
+        voiceEveryWaitingChord (0);
 
     handleHeldBackEvents();
 
@@ -104,22 +98,14 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
     }
 
     endOnset();
-    voiceChordIfWindowEnded (numSamples - 1);
+    voiceChordsWhoseWindowEnded (numSamples - 1);
     scheduler.releaseDue (numSamples - 1);
     scheduler.endBlock (numSamples);
-    if (pendingCount > 0 && ! settings.bypass)
-    {
-        sinceFirstPendingNote += numSamples;
-        sinceLastPendingNote += numSamples;
-    }
-    for (auto& chord : streamChords)
-    {
-        if (! chord.open)
-            continue;
-        chord.sinceFirstKey += numSamples;
-        chord.sinceLatestKey += numSamples;
-        chord.open = chord.sinceLatestKey <= settings.streamRollGapSamples;
-    }
+    if (settings.values.bypass)
+        for (auto& chord : waiting)
+            if (chord.count > 0)
+                chord.window.postpone (numSamples);
+    blockStart += numSamples;
 }
 
 void NoteRouter::holdForNextBlock (const juce::MidiBuffer& hostEvents)
@@ -164,7 +150,7 @@ void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
 {
     if (onsetChannel != 0 && t != onsetTime)
         endOnset();
-    voiceChordIfWindowEnded (t);
+    voiceChordsWhoseWindowEnded (t);
     scheduler.releaseDue (t);
 
     const auto note = NoteEvent::read (event);
@@ -181,8 +167,12 @@ void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
     endOnset();
 
     // Under bypass a learned controller still sets its parameter, and passes.
-    if (applyLearnedController (event) && ! settings.bypass)
-        return;
+    if (isController (event) && controls->applyController (event.data[1], event.data[2], settings.values.chord))
+    {
+        engine.useSettings (settings.values.chord);
+        if (! settings.values.bypass)
+            return;
+    }
 
     output.add (event.data, event.numBytes, t);
 
@@ -193,47 +183,31 @@ void NoteRouter::handleEvent (const juce::MidiMessageMetadata& event, int t)
         const int channel = (event.data[0] & 0x0f) + 1;
         scheduler.dropChannel (channel);
         sounding.silenceChannel (channel);
-        passedThrough[(size_t) channel - 1] = {};
     }
-}
-
-bool NoteRouter::applyLearnedController (const juce::MidiMessageMetadata& event)
-{
-    if (! isController (event))
-        return false;
-
-    const int controller = event.data[1];
-    lastController.exchange (controller);
-    if (controller >= 128)
-        return false;
-
-    auto* target = learned[(size_t) controller].load (std::memory_order_acquire);
-    if (target == nullptr)
-        return false;
-
-    target->setValueNotifyingHost ((float) std::min (127, (int) event.data[2]) / 127.0f);
-    return true;
 }
 
 void NoteRouter::pressNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t)
 {
     if (settings.isKeyswitch (note))
     {
-        params.style->setValueNotifyingHost ((float) (note - settings.keyswitchStart) / 11.0f);
+        const int style = note - settings.values.keyswitchStart;
+        settings.values.chord.voicing.style = style;
+        engine.useSettings (settings.values.chord);
+        controls->selectStyle (style);
         return;
     }
 
-    if (settings.bypass || ! settings.isChordZone (note))
+    if (settings.values.bypass || ! settings.isChordZone (note))
     {
         endOnset();
         passPress (event, note, channel, t);
         return;
     }
 
-    if (settings.mode == EngineMode::buffered)
+    if (settings.values.mode == EngineMode::buffered)
     {
-        const bool restrike = engine.hasRecord (note, channel) || findPendingNote (note, channel) >= 0
-                              || letGoWhileWaiting[(size_t) channel - 1][(size_t) note];
+        const bool restrike = engine.hasRecord (note, channel) || findPendingNote (note, channel) >= 0 ||
+                              waitingChord (channel).letGoWhileWaiting[(size_t) note];
         addPendingNote (note, channel, velocity, restrike, t);
         return;
     }
@@ -264,10 +238,9 @@ void NoteRouter::endOnset()
                [] (const auto& a, const auto& b) { return a.note < b.note; });
     const auto keys = std::span (onsetKeys.data(), (size_t) count);
 
-    auto& chord = streamChords[(size_t) channel - 1];
-    const bool rolledOn = chord.open && onsetTime + chord.sinceLatestKey <= settings.streamRollGapSamples &&
-                          onsetTime + chord.sinceFirstKey <= settings.longestRollSamples &&
-                          engine.isLatestChordHeld (channel);
+    auto& chord = latestChords[(size_t) channel - 1];
+    const auto at = blockStart + onsetTime;
+    const bool rolledOn = chord.takesRolledKey (at, settings.lengths) && engine.isLatestChordHeld (channel);
     if (rolledOn)
     {
         engine.joinLatestChord (channel, keys, onsetTime, scheduler);
@@ -278,10 +251,9 @@ void NoteRouter::endOnset()
             engine.voiceKey (keys[0].note, channel, keys[0].velocity, keys[0].restrike, onsetTime, scheduler);
         else
             engine.voiceChord (channel, keys, onsetTime, scheduler);
-        chord.open = true;
-        chord.sinceFirstKey = -onsetTime;
+        chord.open (at);
     }
-    chord.sinceLatestKey = -onsetTime;
+    chord.addKey (at);
     engine.endVoicing (channel, onsetTime, scheduler, rolledOn);
 }
 
@@ -293,36 +265,37 @@ void NoteRouter::endOnset()
 void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t)
 {
     endOnset();
-    const bool keepSounding = ! settings.bypass && isWaitingOnChannel (channel);
+    const bool keepSounding = ! settings.values.bypass && isWaitingOnChannel (channel);
     if (engine.releaseRecord (note, channel, velocity, t, scheduler, keepSounding))
     {
         // Pressed again before the chord is voiced, the key strikes anew.
-        letGoWhileWaiting[(size_t) channel - 1][(size_t) note] = keepSounding;
+        waitingChord (channel).letGoWhileWaiting[(size_t) note] = keepSounding;
         return;
     }
 
     if (const int pending = findPendingNote (note, channel); pending >= 0)
     {
-        // Released before its window ended: the chord is voiced here, and this
-        // note's voicing ends at once. Under bypass the press simply never sounds.
-        if (settings.bypass)
+        // Released before its window ended: the channel's chord is voiced here,
+        // and this note's voicing ends at once. Under bypass the press simply
+        // never sounds.
+        if (settings.values.bypass)
         {
-            std::move (pendingNotes.begin() + pending + 1, pendingNotes.begin() + pendingCount,
-                       pendingNotes.begin() + pending);
-            --pendingCount;
+            auto& chord = waitingChord (channel);
+            std::move (chord.keys.begin() + pending + 1, chord.keys.begin() + chord.count,
+                       chord.keys.begin() + pending);
+            if (--chord.count == 0)
+                closeWaitingChord (channel);
         }
         else
         {
-            flushPending (t);
+            voiceWaitingChord (channel, t);
             engine.releaseRecord (note, channel, velocity, t, scheduler);
         }
         return;
     }
 
-    auto& held = passedThrough[(size_t) channel - 1][(size_t) note];
-    if (held > 0)
+    if (sounding.pressesHeld (channel, note) > 0)
     {
-        --held;
         if (sounding.removeOwner (channel, note))
         {
             // A voicing that let go of the pitch while this press held it left
@@ -336,8 +309,8 @@ void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, 
     // A release of a press from before the processor started passes, unless
     // it would cut a note that something here holds or is still ending;
     // keyswitch releases never pass.
-    if (! sounding.isSounding (channel, note) && ! scheduler.holdsPitch (channel, note)
-        && ! settings.isKeyswitch (note))
+    if (! sounding.isSounding (channel, note) && ! scheduler.holdsPitch (channel, note) &&
+        ! settings.isKeyswitch (note))
         output.add (event.data, event.numBytes, t);
 }
 
@@ -346,11 +319,9 @@ void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, 
 // first note-off would both end. The note then ends with its last owner.
 void NoteRouter::passPress (const juce::MidiMessageMetadata& event, int note, int channel, int t)
 {
-    auto& held = passedThrough[(size_t) channel - 1][(size_t) note];
-    if (held == 65535)
+    if (! sounding.hasRoomForPress (channel, note))
         return;
 
-    ++held;
     const bool startDropped = scheduler.giveWayToPress (channel, note, t);
     if (sounding.addOwner (channel, note) && ! startDropped)
         output.noteOff (channel, note, 0, t);
@@ -359,73 +330,95 @@ void NoteRouter::passPress (const juce::MidiMessageMetadata& event, int note, in
 
 void NoteRouter::addPendingNote (int note, int channel, int velocity, bool restrike, int t)
 {
+    auto& chord = waitingChord (channel);
     // The table is full only with hostile input: voice what waits so far and
     // start a new chord, so no note is lost and nothing grows.
-    if (pendingCount == maxPendingNotes)
-        flushPending (t);
+    if (chord.count == maxPendingNotes)
+        voiceWaitingChord (channel, t);
 
-    if (pendingCount == 0)
-        sinceFirstPendingNote = -t;
-    sinceLastPendingNote = -t;
-    pendingNotes[(size_t) pendingCount++] = { note, channel, velocity, restrike };
+    if (chord.count == 0)
+    {
+        chord.window.open (blockStart + t);
+        waitingChannels |= 1u << (channel - 1);
+    }
+    chord.window.addKey (blockStart + t);
+    chord.keys[(size_t) chord.count++] = { note, velocity, restrike };
 }
 
 int NoteRouter::findPendingNote (int note, int channel) const
 {
-    for (int i = pendingCount - 1; i >= 0; --i)
-        if (pendingNotes[(size_t) i].note == note && pendingNotes[(size_t) i].channel == channel)
+    const auto& chord = waiting[(size_t) channel - 1];
+    for (int i = chord.count - 1; i >= 0; --i)
+        if (chord.keys[(size_t) i].note == note)
             return i;
     return -1;
 }
 
-bool NoteRouter::isWaitingOnChannel (int channel) const
+void NoteRouter::closeWaitingChord (int channel)
 {
-    for (int i = 0; i < pendingCount; ++i)
-        if (pendingNotes[(size_t) i].channel == channel)
-            return true;
-    return false;
+    auto& chord = waitingChord (channel);
+    chord.count = 0;
+    chord.letGoWhileWaiting = {};
+    chord.window.close();
+    waitingChannels &= ~(1u << (channel - 1));
 }
 
-// The window restarts with every note of the chord and is counted in samples
-// from each note's own position, so a chord is voiced at the same moment
-// whatever the host's block size.
-void NoteRouter::voiceChordIfWindowEnded (int t)
+// Each channel's window is counted in samples from its notes' own positions,
+// so a chord is voiced at the same moment whatever the host's block size.
+// Chords whose windows end together are voiced lowest channel first.
+void NoteRouter::voiceChordsWhoseWindowEnded (int t)
 {
-    if (pendingCount == 0 || settings.bypass || settings.mode != EngineMode::buffered)
+    if (waitingChannels == 0 || settings.values.bypass || settings.values.mode != EngineMode::buffered)
         return;
 
-    const int windowEnd = std::min (settings.bufferWindowSamples - sinceLastPendingNote,
-                                    settings.bufferWindowSamples + settings.longestRollSamples - sinceFirstPendingNote);
-    if (windowEnd <= t)
+    for (;;)
     {
-        scheduler.releaseDue (std::max (0, windowEnd));
-        flushPending (std::max (0, windowEnd));
+        int channel = 0;
+        auto closesAt = blockStart + t;
+        for (int c = 1; c <= 16; ++c)
+            if (isWaitingOnChannel (c))
+                if (const auto at = waitingChord (c).window.closesAt (settings.lengths);
+                    at < closesAt || (at == closesAt && channel == 0))
+                {
+                    channel = c;
+                    closesAt = at;
+                }
+        if (channel == 0)
+            return;
+
+        const int windowEnd = (int) std::max<std::int64_t> (0, closesAt - blockStart);
+        scheduler.releaseDue (windowEnd);
+        voiceWaitingChord (channel, windowEnd);
     }
 }
 
-// Each channel's waiting notes are a chord of their own.
-void NoteRouter::flushPending (int samplePosition)
+void NoteRouter::voiceEveryWaitingChord (int samplePosition)
+{
+    for (int channel = 1; channel <= 16; ++channel)
+        if (isWaitingOnChannel (channel))
+            voiceWaitingChord (channel, samplePosition);
+}
+
+void NoteRouter::voiceWaitingChord (int channel, int samplePosition)
 {
     endOnset();
-    while (pendingCount > 0)
-        voicePendingChord (pendingNotes[0].channel, samplePosition);
-}
-
-void NoteRouter::voicePendingChord (int channel, int samplePosition)
-{
+    // A key pressed again while the chord waits (a host stacking presses) is
+    // one key of the chord, its presses sharing one voicing.
+    auto& waitingKeys = waitingChord (channel);
     std::array<VoicingEngine::ChordKey, maxPendingNotes> keys {};
+    std::array<PendingNote, maxPendingNotes> pressedAgain {};
     int count = 0;
-    int remaining = 0;
-    for (int i = 0; i < pendingCount; ++i)
+    int pressedAgainCount = 0;
+    for (int i = 0; i < waitingKeys.count; ++i)
     {
-        const auto& p = pendingNotes[(size_t) i];
-        if (p.channel == channel)
-            keys[(size_t) count++] = { p.note, p.velocity, p.restrike, engine.transposeNote (p.note) };
+        const auto& p = waitingKeys.keys[(size_t) i];
+        const auto first = waitingKeys.keys.begin();
+        if (std::any_of (first, first + i, [&p] (const PendingNote& earlier) { return earlier.note == p.note; }))
+            pressedAgain[(size_t) pressedAgainCount++] = p;
         else
-            pendingNotes[(size_t) remaining++] = p;
+            keys[(size_t) count++] = { p.note, p.velocity, p.restrike, engine.transposeNote (p.note) };
     }
-    pendingCount = remaining;
-    letGoWhileWaiting[(size_t) channel - 1] = {};
+    closeWaitingChord (channel);
 
     const auto first = keys.begin();
     const auto last = keys.begin() + count;
@@ -440,11 +433,14 @@ void NoteRouter::voicePendingChord (int channel, int samplePosition)
         const auto placed = engine.placeChord (channel, chord);
         for (int i = 0; i < count; ++i)
             keys[(size_t) i].placed = placed[i];
-        std::sort (first, last, [] (const auto& a, const auto& b)
+        std::sort (first, last,
+                   [] (const auto& a, const auto& b)
                    { return a.placed < b.placed || (a.placed == b.placed && a.note < b.note); });
     }
 
     engine.voiceChord (channel, std::span (keys.data(), (size_t) count), samplePosition, scheduler);
+    for (int i = 0; i < pressedAgainCount; ++i)
+        engine.shareVoicing (pressedAgain[(size_t) i].note, channel, pressedAgain[(size_t) i].velocity);
     engine.endVoicing (channel, samplePosition, scheduler);
 }
 
@@ -481,7 +477,7 @@ void NoteRouter::sendPanic (juce::MidiBuffer& out)
         out.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
         out.addEvent (juce::MidiMessage::controllerEvent (channel, 120, 0), 0);
     }
-    scheduler.clear();
+    scheduler.endEverythingForPanic (out);
     engine.sendPanicNoteOffs (out);
 
     forgetEverything();
@@ -494,10 +490,9 @@ void NoteRouter::forgetEverything()
     engine.reset();
     sounding.clear();
     inputHeld.clear();
-    passedThrough = {};
-    pendingCount = 0;
-    letGoWhileWaiting = {};
+    waiting = {};
+    waitingChannels = 0;
     onsetChannel = 0;
     onsetCount = 0;
-    streamChords = {};
+    latestChords = {};
 }

@@ -1,46 +1,40 @@
 #pragma once
 
+#include "ChordWindow.h"
+#include "EngineSettings.h"
 #include "HeldNoteCounters.h"
 #include "NoteScheduler.h"
 #include "OrderedMidiOutput.h"
-#include "ParameterSet.h"
+#include "SettingControls.h"
 #include "SoundingNotes.h"
 #include "VoicingEngine.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <atomic>
+#include <cstdint>
 
 // Answers every event of a block in time order: keyswitches, learned
 // controllers, notes passed through and chord notes, voiced at once or when the
 // buffer window ends inside the block, and the strummed or humanized note-ons
 // when they fall due. It owns everything those events change: the voicings, the
-// notes passed through, the waiting chord and its window, the note-ons still to
+// notes passed through, each channel's waiting chord and its window, the note-ons still to
 // start, the held-note counters, and what must still end after a deactivation.
 // Audio thread only, apart from the held-note counters the page reads.
 class NoteRouter
 {
 public:
-    using LearnedParameters = std::array<std::atomic<juce::RangedAudioParameter*>, 128>;
-
     static constexpr int maxPendingNotes = 32;
-    // Each chord note restarts the buffer window, so a rolled chord is voiced
-    // whole; but a chord waits at most this long past its first note's window,
-    // so that a trill in the chord zone cannot hold it back for ever.
-    static constexpr double longestRollMs = 250.0;
-    // Stream mode: a key that comes within this long of the latest key of its
-    // channel's chord, while a key of that chord is down, rolls onto that chord.
-    static constexpr double streamRollGapMs = 50.0;
 
-    NoteRouter (const TrevantaParameters& parameters, const LearnedParameters& learnedParameters,
-                std::atomic<int>& lastReceivedController);
+    NoteRouter();
 
-    // Routes one block of at least one sample: the events held back from empty
-    // blocks at its start, then the host's and the page's events merged in time
-    // order. A forced bypass is the host's own bypass, which acts as "bypass".
+    // Routes one block of at least one sample with the block's settings: the
+    // events held back from empty blocks at its start, then the host's and the
+    // page's events merged in time order. What the block's keyswitches and
+    // learned controllers move goes to the controls, and counts from its sample.
     void processBlock (const juce::MidiBuffer& hostEvents, const juce::MidiBuffer& pageEvents, int numSamples,
-                       double sampleRate, bool forceBypass, juce::MidiBuffer& output);
+                       double sampleRate, const EngineSettings& blockSettings, SettingControls& controls,
+                       juce::MidiBuffer& output);
 
     // A block of no samples has no position to answer at: its events wait for
     // the next block. Past the fixed room for them only releases still wait,
@@ -70,66 +64,63 @@ public:
 private:
     struct Settings
     {
-        bool bypass = false;
-        EngineMode mode = EngineMode::buffered;
-        int splitNote = 64;
-        bool invertSplit = false;
-        int keyswitchStart = 24;
-        int bufferWindowSamples = 0;
-        int longestRollSamples = 0;
-        int streamRollGapSamples = 0;
+        EngineSettings values;
+        ChordWindow::Lengths lengths;
         NoteTiming timing;
 
-        bool isChordZone (int note) const { return invertSplit ? note >= splitNote : note < splitNote; }
-        bool isKeyswitch (int note) const { return note >= keyswitchStart && note <= keyswitchStart + 11; }
+        bool isChordZone (int note) const
+        {
+            return values.invertSplit ? note >= values.splitNote : note < values.splitNote;
+        }
+        bool isKeyswitch (int note) const
+        {
+            return note >= values.keyswitchStart && note <= values.keyswitchStart + 11;
+        }
     };
 
     struct PendingNote
     {
         int note = 0;
-        int channel = 1;
         int velocity = 0;
         bool restrike = false;
     };
 
-    Settings readSettings (double sampleRate, bool forceBypass) const;
+    // Buffered mode: a channel's chord keys waiting for its window to end.
+    struct WaitingChord
+    {
+        std::array<PendingNote, maxPendingNotes> keys {};
+        int count = 0;
+        ChordWindow window;
+        // Keys let go while the chord waits, their notes sounding on.
+        std::array<bool, 128> letGoWhileWaiting {};
+    };
+
+    static Settings makeSettings (const EngineSettings& values, double sampleRate);
     void handleEvent (const juce::MidiMessageMetadata& event, int samplePosition);
-    bool applyLearnedController (const juce::MidiMessageMetadata& event);
     void pressNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
     void releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
     void passPress (const juce::MidiMessageMetadata& event, int note, int channel, int t);
     void addPendingNote (int note, int channel, int velocity, bool restrike, int t);
     int findPendingNote (int note, int channel) const;
-    void voiceChordIfWindowEnded (int t);
-    void flushPending (int samplePosition);
-    void voicePendingChord (int channel, int samplePosition);
-    bool isWaitingOnChannel (int channel) const;
+    void voiceChordsWhoseWindowEnded (int t);
+    void voiceEveryWaitingChord (int samplePosition);
+    void voiceWaitingChord (int channel, int samplePosition);
+    void closeWaitingChord (int channel);
+    bool isWaitingOnChannel (int channel) const { return waiting[(size_t) channel - 1].count > 0; }
+    WaitingChord& waitingChord (int channel) { return waiting[(size_t) channel - 1]; }
     void endOnset();
     void handleHeldBackEvents();
     void endDeactivatedNotes();
     void forgetEverything();
 
-    const TrevantaParameters& params;
-    const LearnedParameters& learned;
-    std::atomic<int>& lastController;
-
     SoundingNotes sounding;
-    VoicingEngine engine { params, sounding };
+    VoicingEngine engine { sounding };
     NoteScheduler scheduler { sounding };
     HeldNoteCounters inputHeld;
 
-    // Presses passed through and not yet released, per channel.
-    std::array<std::array<std::uint16_t, 128>, 16> passedThrough {};
-
-    std::array<PendingNote, maxPendingNotes> pendingNotes {};
-    int pendingCount = 0;
-    // Samples counted since the waiting chord's first and latest notes, up to
-    // the start of the block; negative while the block that brought the note is
-    // being routed.
-    int sinceFirstPendingNote = 0;
-    int sinceLastPendingNote = 0;
-    // Keys let go while their channel's chord waits, their notes sounding on.
-    std::array<std::array<bool, 128>, 16> letGoWhileWaiting {};
+    std::array<WaitingChord, 16> waiting {};
+    // Channels with a chord waiting, bit 0 for channel 1.
+    std::uint32_t waitingChannels = 0;
 
     // Stream mode: the keys of one channel pressed at this sample, voiced
     // together once the onset ends; channel 0 for none.
@@ -138,15 +129,11 @@ private:
     int onsetChannel = 0;
     int onsetTime = 0;
 
-    // Stream mode: samples counted since the first and the latest key of each
-    // channel's latest chord, as for the waiting chord, while keys may still roll onto it.
-    struct StreamChord
-    {
-        bool open = false;
-        int sinceFirstKey = 0;
-        int sinceLatestKey = 0;
-    };
-    std::array<StreamChord, 16> streamChords {};
+    // Stream mode: each channel's latest chord, while keys may still roll onto it.
+    std::array<ChordWindow, 16> latestChords {};
+
+    // Samples routed before the block being routed.
+    std::int64_t blockStart = 0;
 
     // Notes still sounding when the host deactivated or reset the processor.
     std::array<std::array<bool, 128>, 16> endAtNextBlock {};
@@ -160,5 +147,6 @@ private:
 
     // Set for the block being routed.
     Settings settings;
+    SettingControls* controls = nullptr;
     OrderedMidiOutput output;
 };

@@ -123,8 +123,8 @@ void NoteScheduler::releaseDue (int t)
         remove (timed, timedCount, 0);
         send (entry);
         if (entry.isStart && entry.endsAfterStart)
-            addTimed ({ entry.channel, entry.note, entry.releaseVelocity, entry.due + timing.shortestNoteSamples(),
-                        false });
+            addTimed (
+                { entry.channel, entry.note, entry.releaseVelocity, entry.due + timing.shortestNoteSamples(), false });
     }
 }
 
@@ -209,6 +209,14 @@ void NoteScheduler::dropForDeactivation (std::array<std::array<bool, 128>, 16>& 
         if (const auto& entry = timed[(size_t) i]; ! entry.isStart)
             endLater[(size_t) entry.channel - 1][(size_t) entry.note] = true;
     dropStarts();
+}
+
+void NoteScheduler::endEverythingForPanic (juce::MidiBuffer& buffer)
+{
+    for (int i = 0; i < timedCount; ++i)
+        if (const auto& entry = timed[(size_t) i]; ! entry.isStart)
+            buffer.addEvent (juce::MidiMessage::noteOff (entry.channel, entry.note, (juce::uint8) entry.velocity), 0);
+    clear();
 }
 
 bool NoteScheduler::holdsPitch (int channel, int note) const

@@ -93,6 +93,10 @@ public:
     // For a deactivation: starts still to come are dropped and the notes still
     // to end are marked, to be ended by the next block.
     void dropForDeactivation (std::array<std::array<bool, 128>, 16>& endLater);
+    // For a panic: the notes still to end end at sample 0 of the buffer, so
+    // that a synthesiser deaf to the all-notes-off controllers still hears
+    // them end; everything else still to come is forgotten.
+    void endEverythingForPanic (juce::MidiBuffer& buffer);
     void clear();
 
 private:

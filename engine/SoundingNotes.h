@@ -9,8 +9,9 @@
 // the voicings, which hold a pitch once however many of them share it. A note
 // starts when its first owner takes it and may end only when its last owner lets
 // go, so that a note-off never cuts a note something else still holds. What an
-// all-notes-off silenced, or a delayed start that was dropped, is no longer held
-// by anyone, so no later release can end a note another owner started since.
+// all-notes-off silenced is silent until an owner starts it again: the presses
+// still down stay counted, so that their releases end nothing. A delayed start
+// that was dropped is no longer held by the voicings.
 class SoundingNotes
 {
 public:
@@ -18,19 +19,25 @@ public:
     bool addOwner (int channel, int note)
     {
         const bool wasSounding = isSounding (channel, note);
-        auto& count = passed[index (channel)][(size_t) note];
-        if (count < maxOwners)
+        if (auto& count = passed[index (channel)][(size_t) note]; count < maxOwners)
             ++count;
+        silenced[index (channel)][(size_t) note] = false;
         return wasSounding;
     }
 
-    // Returns whether that was the last owner, so that the note ends now.
+    // Presses passed through and not yet released; no more fit past the most.
+    int pressesHeld (int channel, int note) const { return passed[index (channel)][(size_t) note]; }
+    bool hasRoomForPress (int channel, int note) const { return pressesHeld (channel, note) < maxOwners; }
+
+    // A press passed through lets go. Returns whether that was the last owner
+    // of a note still sounding, so that the note ends now.
     bool removeOwner (int channel, int note)
     {
         auto& count = passed[index (channel)][(size_t) note];
-        if (count == 0)
+        if (count == 0 || --count > 0)
             return false;
-        return --count == 0 && ! generated[index (channel)][(size_t) note];
+        return ! std::exchange (silenced[index (channel)][(size_t) note], false) &&
+               ! generated[index (channel)][(size_t) note];
     }
 
     // The voicings take the note. Returns whether it was already sounding.
@@ -38,6 +45,7 @@ public:
     {
         const bool wasSounding = isSounding (channel, note);
         generated[index (channel)][(size_t) note] = true;
+        silenced[index (channel)][(size_t) note] = false;
         return wasSounding;
     }
 
@@ -54,20 +62,23 @@ public:
 
     bool isSounding (int channel, int note) const
     {
-        return generated[index (channel)][(size_t) note] || passed[index (channel)][(size_t) note] > 0;
+        return generated[index (channel)][(size_t) note] ||
+               (passed[index (channel)][(size_t) note] > 0 && ! silenced[index (channel)][(size_t) note]);
     }
 
     // After an all-notes-off or all-sound-off on the channel.
     void silenceChannel (int channel)
     {
-        passed[index (channel)] = {};
         generated[index (channel)] = {};
+        for (size_t note = 0; note < 128; ++note)
+            silenced[index (channel)][note] = passed[index (channel)][note] > 0;
     }
 
     void clear()
     {
         passed = {};
         generated = {};
+        silenced = {};
     }
 
 private:
@@ -77,4 +88,5 @@ private:
 
     std::array<std::array<std::uint16_t, 128>, 16> passed {};
     std::array<std::array<bool, 128>, 16> generated {};
+    std::array<std::array<bool, 128>, 16> silenced {};
 };

@@ -1,6 +1,6 @@
 #include "StyleNotes.h"
 
-#include "ParameterSet.h"
+#include "EngineSettings.h"
 
 namespace
 {

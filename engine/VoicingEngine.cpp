@@ -17,8 +17,7 @@ int pitchClasses (const NoteList& notes)
 }
 } // namespace
 
-VoicingEngine::VoicingEngine (const TrevantaParameters& parameters, SoundingNotes& soundingNotes)
-    : params (parameters), sounding (soundingNotes)
+VoicingEngine::VoicingEngine (SoundingNotes& soundingNotes) : sounding (soundingNotes)
 {
     reset();
 }
@@ -44,7 +43,7 @@ void VoicingEngine::reset()
 
 int VoicingEngine::transposeNote (int inputNote) const
 {
-    int note = inputNote + 12 * params.inputTranspose->get();
+    int note = inputNote + 12 * chordSettings.inputTranspose;
     while (note > 127)
         note -= 12;
     while (note < 0)
@@ -52,34 +51,18 @@ int VoicingEngine::transposeNote (int inputNote) const
     return note;
 }
 
-VoicingSettings VoicingEngine::readVoicingSettings() const
-{
-    VoicingSettings settings;
-    settings.style = params.style->getIndex();
-    settings.expand = params.expand->get();
-    settings.quantizeRoot = params.quantizeRoot->getIndex();
-    settings.quantizeScale = params.quantizeScale->getIndex();
-    settings.budget.registerSplit = params.registerSplit->get();
-    settings.budget.maxLow = params.maxLow->get();
-    settings.budget.maxHigh = params.maxHigh->get();
-    settings.budget.lowestNote = params.lowNote->get();
-    settings.budget.highestNote = params.highNote->get();
-    return settings;
-}
-
 NoteList VoicingEngine::placeChord (int channel, const NoteList& transposedChord)
 {
     auto& ch = state (channel);
     ch.placedChordVoicing = true;
     ch.placedChordOwnVoicing.clear();
-    if (params.voiceLeading->getIndex() == 0)
+    if (! chordSettings.smoothVoiceLeading)
         return transposedChord;
 
     // After a change of style, transpose or range, the next chord starts afresh
     // at its own position, so the change is heard at once.
-    const auto settings = readVoicingSettings();
-    const bool sameSettings =
-        settings == ch.lastChordSettings && params.inputTranspose->get() == ch.lastChordTranspose;
+    const auto& settings = chordSettings.voicing;
+    const bool sameSettings = settings == ch.lastChordSettings && chordSettings.inputTranspose == ch.lastChordTranspose;
     const NoteList none;
     const auto choice = chooseSmoothPlacement (transposedChord, sameSettings ? ch.lastChordVoicing : none,
                                                sameSettings ? ch.lastChordOwnVoicing : none,
@@ -131,15 +114,14 @@ void VoicingEngine::freeOlderSlots (ChannelVoicings& ch)
         ch.powerChordRoot = -1;
 }
 
-void VoicingEngine::voiceChord (int channel, std::span<const ChordKey> keys, int samplePosition,
-                                NoteScheduler& output)
+void VoicingEngine::voiceChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output)
 {
     auto& ch = state (channel);
     beginVoicing (ch);
     ch.asOnItsOwn = true;
     freeOlderSlots (ch);
 
-    const auto settings = readVoicingSettings();
+    const auto& settings = chordSettings.voicing;
     for (const auto& key : keys)
     {
         const int position = ch.voicingKeys;
@@ -147,8 +129,8 @@ void VoicingEngine::voiceChord (int channel, std::span<const ChordKey> keys, int
         const auto notes = voiceChordNote (settings, position, key.placed, ch.voicingCounts, ch.powerChordRoot).notes;
         if (ch.powerChordRoot != rootBefore)
             ch.powerChordRootAge = nextAge;
-        addVoicing (channel, key.note, key.velocity, key.restrike, position < numVoiceSlots ? position : -1,
-                    key.placed, notes, samplePosition, output);
+        addVoicing (channel, key.note, key.velocity, key.restrike, position < numVoiceSlots ? position : -1, key.placed,
+                    notes, samplePosition, output);
     }
     handOverOlderNotes (channel, samplePosition, output);
 }
@@ -159,7 +141,7 @@ void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool res
     auto& ch = state (channel);
     beginVoicing (ch);
 
-    const auto settings = readVoicingSettings();
+    const auto& settings = chordSettings.voicing;
     const int b = transposeNote (inputNote);
 
     const int slot = slotFor (ch, inputNote, restrike);
@@ -168,9 +150,8 @@ void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool res
     // or, when the budget would cost it a pitch class its role sounds, in its
     // role as its onset sounds on its own, the older keys giving up voices.
     const int rootBefore = ch.powerChordRoot;
-    auto notes = voiceChordNote (settings, slot, b, ch.asOnItsOwn ? ch.voicingCounts : ch.refCount,
-                                 ch.powerChordRoot)
-                     .notes;
+    auto notes =
+        voiceChordNote (settings, slot, b, ch.asOnItsOwn ? ch.voicingCounts : ch.refCount, ch.powerChordRoot).notes;
     if (! ch.asOnItsOwn)
     {
         auto unlimited = settings;
@@ -295,7 +276,7 @@ void VoicingEngine::joinLatestChord (int channel, std::span<const ChordKey> keys
     if (ch.voicingKeys == 1 && (onlyKey->slot != 0 || olderKeysHeld))
         voiceAsBass (channel, *onlyKey, samplePosition, output);
 
-    const auto settings = readVoicingSettings();
+    const auto& settings = chordSettings.voicing;
     for (const auto& key : keys)
     {
         const int slot = slotFor (ch, key.note, key.restrike);
@@ -316,7 +297,7 @@ void VoicingEngine::voiceAsBass (int channel, VoicingRecord& record, int sampleP
     static const std::array<int, 128> nothingSounding {};
     const int rootBefore = ch.powerChordRoot;
     const auto notes =
-        voiceChordNote (readVoicingSettings(), 0, record.transposedNote, nothingSounding, ch.powerChordRoot).notes;
+        voiceChordNote (chordSettings.voicing, 0, record.transposedNote, nothingSounding, ch.powerChordRoot).notes;
     if (ch.powerChordRoot != rootBefore)
         ch.powerChordRootAge = record.age;
 
@@ -340,6 +321,24 @@ void VoicingEngine::voiceAsBass (int channel, VoicingRecord& record, int sampleP
     record.outputNotes = notes;
 }
 
+void VoicingEngine::shareVoicing (int inputNote, int channel, int velocity)
+{
+    auto& ch = state (channel);
+    auto& count = ch.recordCount[(size_t) inputNote];
+    // Past the most presses a key keeps, only hostile input: the press holds nothing.
+    if (count == 0 || count == maxRecordsPerNote)
+        return;
+
+    auto shared = ch.records[(size_t) inputNote][(size_t) count - 1];
+    shared.slot = -1;
+    shared.velocity = std::clamp (velocity, 1, 127);
+    shared.restrike = false;
+    shared.age = nextAge++;
+    for (int n : shared.outputNotes)
+        ++ch.refCount[(size_t) n];
+    ch.records[(size_t) inputNote][(size_t) count++] = shared;
+}
+
 bool VoicingEngine::isLatestChordHeld (int channel) const
 {
     const auto& ch = state (channel);
@@ -353,8 +352,8 @@ bool VoicingEngine::isLatestChordHeld (int channel) const
 void VoicingEngine::attackAgain (int channel, int note, int velocity, int samplePosition, NoteScheduler& output)
 {
     auto& ch = state (channel);
-    if (! sounding.holdsGenerated (channel, note) || ch.voicingCounts[(size_t) note] > 0
-        || std::exchange (ch.attackedAgain[(size_t) note], true))
+    if (! sounding.holdsGenerated (channel, note) || ch.voicingCounts[(size_t) note] > 0 ||
+        std::exchange (ch.attackedAgain[(size_t) note], true))
         return;
     output.noteOff (channel, note, 0, samplePosition);
     output.noteOn (channel, note, velocity, samplePosition);
@@ -365,7 +364,7 @@ void VoicingEngine::attackAgain (int channel, int note, int velocity, int sample
 void VoicingEngine::handOverOlderNotes (int channel, int samplePosition, NoteScheduler& output)
 {
     auto& ch = state (channel);
-    const auto budget = readVoicingSettings().budget;
+    const auto& budget = chordSettings.voicing.budget;
 
     // Within the budgets, every note sounds on.
     int below = 0;
@@ -403,7 +402,8 @@ void VoicingEngine::handOverOlderNotes (int channel, int samplePosition, NoteSch
     if (olderCount == 0)
         return;
 
-    std::sort (older.begin(), older.begin() + olderCount, [] (const Older& a, const Older& b)
+    std::sort (older.begin(), older.begin() + olderCount,
+               [] (const Older& a, const Older& b)
                { return a.age != b.age ? a.age < b.age : a.distance > b.distance; });
     std::array<int, 128> order {};
     for (int i = 0; i < olderCount; ++i)
@@ -446,9 +446,9 @@ void VoicingEngine::endVoicing (int channel, int samplePosition, NoteScheduler& 
             if (ch.voicingCounts[(size_t) n] > 0)
                 voiced.add (n);
         ch.lastChordVoicing = voiced;
-        ch.lastChordOwnVoicing = params.voiceLeading->getIndex() == 0 ? voiced : ch.placedChordOwnVoicing;
-        ch.lastChordSettings = readVoicingSettings();
-        ch.lastChordTranspose = params.inputTranspose->get();
+        ch.lastChordOwnVoicing = chordSettings.smoothVoiceLeading ? ch.placedChordOwnVoicing : voiced;
+        ch.lastChordSettings = chordSettings.voicing;
+        ch.lastChordTranspose = chordSettings.inputTranspose;
     }
     ch.voicing = false;
     output.endVoicing (samplePosition, joinedChord);
@@ -465,8 +465,8 @@ bool VoicingEngine::hasRecord (int inputNote, int channel) const
     return state (channel).recordCount[(size_t) inputNote] > 0;
 }
 
-bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int samplePosition,
-                                   NoteScheduler& output, bool keepNotesSounding)
+bool VoicingEngine::releaseRecord (int inputNote, int channel, int velocity, int samplePosition, NoteScheduler& output,
+                                   bool keepNotesSounding)
 {
     auto& ch = state (channel);
     const int count = ch.recordCount[(size_t) inputNote];
@@ -493,7 +493,7 @@ void VoicingEngine::endRecord (int channel, const VoicingRecord& record, int vel
     auto& ch = state (channel);
     if (record.slot >= 0 && ch.slotAge[(size_t) record.slot] == record.age)
         ch.voiceSlots[(size_t) record.slot] = -1;
-    if (ch.powerChordRootAge == record.age && VoicingStyle::isPowerChord (params.style->getIndex()))
+    if (ch.powerChordRootAge == record.age && VoicingStyle::isPowerChord (chordSettings.voicing.style))
         ch.powerChordRoot = -1;
 
     for (int n : record.outputNotes)

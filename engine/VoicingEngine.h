@@ -1,10 +1,10 @@
 #pragma once
 
+#include "EngineSettings.h"
 #include "HeldNoteCounters.h"
 #include "NoteList.h"
 #include "NoteScheduler.h"
 #include "NoteVoicing.h"
-#include "ParameterSet.h"
 #include "SoundingNotes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -36,10 +36,13 @@ public:
         int placed = 0;
     };
 
-    VoicingEngine (const TrevantaParameters& parameters, SoundingNotes& soundingNotes);
+    explicit VoicingEngine (SoundingNotes& soundingNotes);
 
     // Forgets every voicing; sends nothing.
     void reset();
+
+    // What the chords from now on are voiced with.
+    void useSettings (const ChordSettings& settings) { chordSettings = settings; }
 
     // The input note moved by the input transpose, folded by octaves into 0 to 127.
     int transposeNote (int inputNote) const;
@@ -57,14 +60,18 @@ public:
     // within the onset being gathered there, beside the notes sounding. A key
     // the budget would cost a pitch class is voiced, in its role, as its onset
     // sounds on its own, and the older voicings give up the voices it needs.
-    void voiceKey (int inputNote, int channel, int velocity, bool restrike, int samplePosition,
-                   NoteScheduler& output);
+    void voiceKey (int inputNote, int channel, int velocity, bool restrike, int samplePosition, NoteScheduler& output);
 
     // Stream mode: keys rolled onto the channel's latest onset join it as one
     // chord, voiced at once in the roles they take struck on their own: the
     // latest onset's single key, if it took its role beside older keys, becomes
     // the chord's bass, and the older voicings give up the voices it needs.
     void joinLatestChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output);
+
+    // Another press of a key that the chord being voiced holds, pressed while
+    // the chord waited: it shares that key's voicing, so that what the key
+    // sounds ends only when the last of its presses lets go.
+    void shareVoicing (int inputNote, int channel, int velocity);
 
     // Whether a key of the channel's latest chord or onset is still down.
     bool isLatestChordHeld (int channel) const;
@@ -154,10 +161,8 @@ private:
                     bool keepNotesSounding);
     void endNote (int channel, int note, int velocity, int samplePosition, NoteScheduler& output,
                   bool keepNoteSounding);
-    VoicingSettings readVoicingSettings() const;
-
-    const TrevantaParameters& params;
     SoundingNotes& sounding;
+    ChordSettings chordSettings;
 
     std::array<ChannelVoicings, 16> channels {};
     std::uint32_t nextAge = 1;

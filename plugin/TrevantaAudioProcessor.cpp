@@ -1,6 +1,7 @@
 #include "plugin/TrevantaAudioProcessor.h"
 
 #include "editor/TrevantaAudioProcessorEditor.h"
+#include "parameters/SettingsFromParameters.h"
 #include "state/ApplicationFolder.h"
 
 #include <algorithm>
@@ -124,7 +125,10 @@ void TrevantaAudioProcessor::runCycle (juce::AudioBuffer<float>& audio, juce::Mi
     if (pageKeyboardsPlay)
         inputKeyboardState.processNextMidiBuffer (pagePresses, 0, numSamples, true);
 
-    noteRouter.processBlock (midi, pagePresses, numSamples, currentSampleRate, hostBypass, outputMidi);
+    // One reading of the parameters for the whole block.
+    auto settings = readEngineSettings (parameters);
+    settings.bypass = settings.bypass || hostBypass;
+    noteRouter.processBlock (midi, pagePresses, numSamples, currentSampleRate, settings, settingControls, outputMidi);
 
     if (pageKeyboardsPlay)
         addPagePresses (outputKeyboardState, outputMidi, numSamples);

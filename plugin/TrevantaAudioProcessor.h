@@ -2,8 +2,9 @@
 
 #include "capture/CaptureRecorder.h"
 #include "editor/EditedProcessor.h"
-#include "engine/ParameterSet.h"
 #include "engine/NoteRouter.h"
+#include "parameters/ParameterSet.h"
+#include "plugin/HostSettingControls.h"
 #include "state/MidiLearn.h"
 #include "state/PresetLibrary.h"
 #include "state/StateDocument.h"
@@ -104,7 +105,8 @@ private:
     void handOver (juce::MidiBuffer& midi);
 
     TrevantaParameters parameters;
-    NoteRouter noteRouter { parameters, learnedParameters, lastReceivedController };
+    NoteRouter noteRouter;
+    HostSettingControls settingControls { parameters, learnedParameters, lastReceivedController };
     CaptureRecorder captureRecorder;
 
     juce::MidiBuffer outputMidi;

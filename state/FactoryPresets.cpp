@@ -1,6 +1,6 @@
 #include "state/FactoryPresets.h"
 
-#include "engine/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <charconv>
 

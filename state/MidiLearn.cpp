@@ -1,6 +1,6 @@
 #include "state/MidiLearn.h"
 
-#include "engine/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 MidiLearn::MidiLearn (juce::AudioProcessor& p, ParameterTable& table, std::atomic<int>& lastController)
     : processor (p), learnedParameters (table), lastReceivedController (lastController)

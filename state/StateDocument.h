@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterSet.h"
+#include "parameters/ParameterSet.h"
 #include "state/MidiLearn.h"
 #include "state/UiSettings.h"
 

@@ -1,6 +1,6 @@
 #include "targets/render/NoteNames.h"
 
-#include "engine/ParameterSet.h"
+#include "parameters/ParameterSet.h"
 
 #include <charconv>
 

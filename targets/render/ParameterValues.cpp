@@ -1,6 +1,6 @@
 #include "targets/render/ParameterValues.h"
 
-#include "engine/ParameterSet.h"
+#include "parameters/ParameterSet.h"
 #include "targets/render/NoteNames.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "engine/ProcessorHarness.h"
+#include "plugin/ProcessorHarness.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

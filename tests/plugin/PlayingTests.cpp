@@ -152,7 +152,7 @@ TEST (Playing, ARolledChordIsOneChord)
     const auto output = playThrough ({}, endless, ms (1500));
     EXPECT_EQ (Listener (output).wireFaults (endless), "");
     ASSERT_FALSE (noteOnTimes (output, 0, ms (1500)).empty());
-    EXPECT_LE (noteOnTimes (output, 0, ms (1500)).front(), ms (100 + 30 + NoteRouter::longestRollMs));
+    EXPECT_LE (noteOnTimes (output, 0, ms (1500)).front(), ms (100 + 30 + ChordWindow::longestRollMs));
 }
 
 // Dropping strummed notes on the host's bypass, or an all-notes-off, once let

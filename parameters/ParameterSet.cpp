@@ -1,4 +1,4 @@
-#include "engine/ParameterSet.h"
+#include "parameters/ParameterSet.h"
 
 namespace
 {

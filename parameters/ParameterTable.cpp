@@ -1,4 +1,4 @@
-#include "engine/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 const ParameterRow* findParameterRow (const juce::String& id)
 {

@@ -1,5 +1,9 @@
 #include "ProcessorHarness.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using Events = std::vector<MidiEvent>;
@@ -22,6 +26,45 @@ TEST (ProcessCycle, PassThroughKeyswitchesAndHeldNotes)
     EXPECT_TRUE (h.run ({ off (5, 29), on (6, 35) }).empty());
     EXPECT_EQ (h.processor.getParameterSet().style->getIndex(), 11);
     EXPECT_EQ (h.processor.getHeldInputNotes(), (juce::Array<int> { 35, 63, 64 }));
+}
+
+// A host moves its parameters from its own thread while blocks run: each chord
+// is voiced with the settings of one moment, never half with one and half
+// with another.
+TEST (ProcessCycle, EveryChordIsVoicedWithOneReadingOfTheSettingsWhileTheHostMovesThem)
+{
+    const auto sorted = [] (std::vector<int> notes)
+    {
+        std::sort (notes.begin(), notes.end());
+        return notes;
+    };
+    const auto voicedWithTranspose = [&] (float octaves)
+    {
+        ProcessorHarness alone;
+        alone.setPlain ("intrans", octaves);
+        return sorted (voicedChord (alone));
+    };
+    const auto up = voicedWithTranspose (1), level = voicedWithTranspose (0);
+    ASSERT_NE (up, level);
+
+    ProcessorHarness h;
+    auto* transpose = h.processor.getParameterSet().inputTranspose;
+    std::atomic<bool> playing { true };
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; playing.load(); ++i)
+                transpose->setValueNotifyingHost (transpose->convertTo0to1 ((float) (i % 2)));
+        });
+    for (int chord = 0; chord < 100; ++chord)
+    {
+        const auto notes = sorted (voicedChord (h));
+        EXPECT_TRUE (notes == up || notes == level) << "chord " << chord << ": " << testing::PrintToString (notes);
+        h.run ({ off (0, 48), off (0, 52), off (0, 55) });
+        h.runEmptyBlocks (2);
+    }
+    playing = false;
+    host.join();
 }
 
 TEST (ProcessCycle, BufferedChordIsVoicedWhenTheWindowHasPassed)

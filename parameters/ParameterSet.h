@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ParameterTable.h"
+#include "parameters/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,24 +36,6 @@ struct TrevantaParameters
     // Every parameter, in the order of the parameter table.
     std::array<juce::RangedAudioParameter*, parameterCount> inTableOrder {};
 };
-
-enum class EngineMode
-{
-    buffered = 0,
-    stream = 1
-};
-
-namespace VoicingStyle
-{
-inline constexpr int powerChord = 9;
-inline constexpr int powerChord2 = 10;
-inline constexpr int count = 12;
-
-constexpr bool isPowerChord (int style)
-{
-    return style == powerChord || style == powerChord2;
-}
-} // namespace VoicingStyle
 
 // Creates the parameters the table lists, in its order, and hands them to the processor.
 TrevantaParameters addTrevantaParameters (juce::AudioProcessor& processor);
