@@ -183,4 +183,72 @@ TEST_P (RandomStream, NothingIsLeftSoundingAndEveryNoteOffEndsANote)
 }
 
 INSTANTIATE_TEST_SUITE_P (Seeds, RandomStream, ::testing::Values (1u, 2u, 3u, 42u, 1234u, 99991u));
+
+// Random chord playing on three channels at once, with a random style, budget,
+// buffer window, voice leading and strum direction: each channel sounds
+// exactly as it does played alone, in either mode.
+class RandomChannels : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P (RandomChannels, EachChannelSoundsAsItWouldPlayedAlone)
+{
+    std::mt19937 random (GetParam());
+    const auto between = [&random] (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); };
+
+    const std::pair<const char*, int> settings[] = {
+        { "mode", (int) GetParam() % 2 }, { "style", between (0, 11) },     { "buffer", between (5, 100) },
+        { "maxhigh", between (1, 5) },    { "maxlow", between (1, 5) },     { "voicelead", between (0, 1) },
+        { "strum", between (0, 2) },      { "strumtime", between (0, 60) },
+    };
+
+    // Presses and releases in the chord zone, above the keyswitches, which
+    // choose the style for every channel.
+    std::vector<MidiEvent> performance;
+    constexpr int length = 400 * ProcessorHarness::blockSize;
+    for (int channel = 1; channel <= 3; ++channel)
+    {
+        for (int t = between (0, 4000); t < length - 48000; t += between (0, 6000))
+        {
+            const int note = between (36, 63);
+            const int held = between (200, 30000);
+            performance.push_back (on (t, note, between (1, 127), channel));
+            performance.push_back (off (t + held, note, 0, channel));
+        }
+    }
+    std::stable_sort (performance.begin(), performance.end(),
+                      [] (const MidiEvent& a, const MidiEvent& b) { return a.sample < b.sample; });
+
+    const auto play = [&settings] (const std::vector<MidiEvent>& input)
+    {
+        ProcessorHarness h;
+        for (const auto& [id, value] : settings)
+            h.setPlain (id, (float) value);
+        std::vector<MidiEvent> output;
+        auto next = input.begin();
+        for (int start = 0; start < length; start += ProcessorHarness::blockSize)
+        {
+            std::vector<MidiEvent> block;
+            for (; next != input.end() && next->sample < start + ProcessorHarness::blockSize; ++next)
+                block.push_back ({ next->sample - start, next->bytes });
+            for (auto e : h.run (block))
+                output.push_back ({ start + e.sample, e.bytes });
+        }
+        return output;
+    };
+
+    const auto together = play (performance);
+    for (int channel = 1; channel <= 3; ++channel)
+    {
+        std::vector<MidiEvent> alone;
+        std::copy_if (performance.begin(), performance.end(), std::back_inserter (alone),
+                      [channel] (const MidiEvent& e) { return e.channel() == channel; });
+        std::vector<MidiEvent> heard;
+        std::copy_if (together.begin(), together.end(), std::back_inserter (heard),
+                      [channel] (const MidiEvent& e) { return e.channel() == channel; });
+        EXPECT_EQ (heard, play (alone)) << "channel " << channel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Seeds, RandomChannels, ::testing::Values (1u, 2u, 3u, 4u, 5u, 6u));
 } // namespace
