@@ -81,7 +81,7 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
 
     // A chord still waiting when the mode left Buffered would otherwise never be
     // voiced, and its note-offs would pass by it.
-    if (! settings.values.bypass && settings.values.mode == EngineMode::stream && waitingChannels != 0)
+    if (! settings.values.bypass && settings.values.mode == EngineMode::stream)
         voiceEveryWaitingChord (0);
 
     handleHeldBackEvents();
@@ -103,8 +103,8 @@ void NoteRouter::processBlock (const juce::MidiBuffer& hostEvents, const juce::M
     scheduler.endBlock (numSamples);
     if (settings.values.bypass)
         for (auto& chord : waiting)
-            if (chord.count > 0)
-                chord.window.postpone (numSamples);
+            if (! chord.isEmpty())
+                chord.postpone (numSamples);
     blockStart += numSamples;
 }
 
@@ -206,23 +206,26 @@ void NoteRouter::pressNote (const juce::MidiMessageMetadata& event, int note, in
 
     if (settings.values.mode == EngineMode::buffered)
     {
-        const bool restrike = engine.hasRecord (note, channel) || findPendingNote (note, channel) >= 0 ||
-                              waitingChord (channel).letGoWhileWaiting[(size_t) note];
-        addPendingNote (note, channel, velocity, restrike, t);
+        auto& chord = waitingChord (channel);
+        // The table is full only with hostile input: voice what waits so far
+        // and start a new chord, so no note is lost and nothing grows.
+        if (chord.isFull())
+            voiceWaitingChord (channel, t);
+        chord.press (note, velocity, engine.hasRecord (note, channel), blockStart + t);
         return;
     }
 
     // Keys of one channel pressed at one sample are one onset, voiced when the
     // next event comes, at that sample: a chord struck at once is voiced as a
     // chord and strummed as one.
-    if (onsetChannel != channel || onsetCount == maxPendingNotes)
+    if (onsetChannel != channel || onsetCount == VoicingEngine::maxOnsetKeys)
         endOnset();
     bool restrike = engine.hasRecord (note, channel);
     for (int i = 0; i < onsetCount; ++i)
         restrike = restrike || onsetKeys[(size_t) i].note == note;
     onsetChannel = channel;
     onsetTime = t;
-    onsetKeys[(size_t) onsetCount++] = { note, velocity, restrike, engine.transposeNote (note) };
+    onsetKeys[(size_t) onsetCount++] = { note, velocity, restrike };
 }
 
 // A single key takes its place beside the keys held; several are a chord of
@@ -233,28 +236,17 @@ void NoteRouter::endOnset()
     if (channel == 0)
         return;
     const int count = std::exchange (onsetCount, 0);
-    // Struck at once, the keys take their roles lowest first, as a buffered chord's do.
-    std::sort (onsetKeys.begin(), onsetKeys.begin() + count,
-               [] (const auto& a, const auto& b) { return a.note < b.note; });
     const auto keys = std::span (onsetKeys.data(), (size_t) count);
 
     auto& chord = latestChords[(size_t) channel - 1];
     const auto at = blockStart + onsetTime;
+    using Onset = VoicingEngine::Onset;
     const bool rolledOn = chord.takesRolledKey (at, settings.lengths) && engine.isLatestChordHeld (channel);
-    if (rolledOn)
-    {
-        engine.joinLatestChord (channel, keys, onsetTime, scheduler);
-    }
-    else
-    {
-        if (count == 1)
-            engine.voiceKey (keys[0].note, channel, keys[0].velocity, keys[0].restrike, onsetTime, scheduler);
-        else
-            engine.voiceChord (channel, keys, onsetTime, scheduler);
+    const auto kind = rolledOn ? Onset::rolledOntoLatestChord : count == 1 ? Onset::keyBesideWhatSounds : Onset::chord;
+    engine.voiceOnset (kind, channel, keys, onsetTime, scheduler);
+    if (! rolledOn)
         chord.open (at);
-    }
     chord.addKey (at);
-    engine.endVoicing (channel, onsetTime, scheduler, rolledOn);
 }
 
 // A release ends what its own press started, whatever the zones, the mode or
@@ -269,22 +261,18 @@ void NoteRouter::releaseNote (const juce::MidiMessageMetadata& event, int note, 
     if (engine.releaseRecord (note, channel, velocity, t, scheduler, keepSounding))
     {
         // Pressed again before the chord is voiced, the key strikes anew.
-        waitingChord (channel).letGoWhileWaiting[(size_t) note] = keepSounding;
+        waitingChord (channel).letGo (note, keepSounding);
         return;
     }
 
-    if (const int pending = findPendingNote (note, channel); pending >= 0)
+    if (waitingChord (channel).holds (note))
     {
         // Released before its window ended: the channel's chord is voiced here,
         // and this note's voicing ends at once. Under bypass the press simply
         // never sounds.
         if (settings.values.bypass)
         {
-            auto& chord = waitingChord (channel);
-            std::move (chord.keys.begin() + pending + 1, chord.keys.begin() + chord.count,
-                       chord.keys.begin() + pending);
-            if (--chord.count == 0)
-                closeWaitingChord (channel);
+            waitingChord (channel).takeOut (note);
         }
         else
         {
@@ -328,47 +316,12 @@ void NoteRouter::passPress (const juce::MidiMessageMetadata& event, int note, in
     output.add (event.data, event.numBytes, t);
 }
 
-void NoteRouter::addPendingNote (int note, int channel, int velocity, bool restrike, int t)
-{
-    auto& chord = waitingChord (channel);
-    // The table is full only with hostile input: voice what waits so far and
-    // start a new chord, so no note is lost and nothing grows.
-    if (chord.count == maxPendingNotes)
-        voiceWaitingChord (channel, t);
-
-    if (chord.count == 0)
-    {
-        chord.window.open (blockStart + t);
-        waitingChannels |= 1u << (channel - 1);
-    }
-    chord.window.addKey (blockStart + t);
-    chord.keys[(size_t) chord.count++] = { note, velocity, restrike };
-}
-
-int NoteRouter::findPendingNote (int note, int channel) const
-{
-    const auto& chord = waiting[(size_t) channel - 1];
-    for (int i = chord.count - 1; i >= 0; --i)
-        if (chord.keys[(size_t) i].note == note)
-            return i;
-    return -1;
-}
-
-void NoteRouter::closeWaitingChord (int channel)
-{
-    auto& chord = waitingChord (channel);
-    chord.count = 0;
-    chord.letGoWhileWaiting = {};
-    chord.window.close();
-    waitingChannels &= ~(1u << (channel - 1));
-}
-
 // Each channel's window is counted in samples from its notes' own positions,
 // so a chord is voiced at the same moment whatever the host's block size.
 // Chords whose windows end together are voiced lowest channel first.
 void NoteRouter::voiceChordsWhoseWindowEnded (int t)
 {
-    if (waitingChannels == 0 || settings.values.bypass || settings.values.mode != EngineMode::buffered)
+    if (settings.values.bypass || settings.values.mode != EngineMode::buffered)
         return;
 
     for (;;)
@@ -377,7 +330,7 @@ void NoteRouter::voiceChordsWhoseWindowEnded (int t)
         auto closesAt = blockStart + t;
         for (int c = 1; c <= 16; ++c)
             if (isWaitingOnChannel (c))
-                if (const auto at = waitingChord (c).window.closesAt (settings.lengths);
+                if (const auto at = waitingChord (c).window().closesAt (settings.lengths);
                     at < closesAt || (at == closesAt && channel == 0))
                 {
                     channel = c;
@@ -402,46 +355,9 @@ void NoteRouter::voiceEveryWaitingChord (int samplePosition)
 void NoteRouter::voiceWaitingChord (int channel, int samplePosition)
 {
     endOnset();
-    // A key pressed again while the chord waits (a host stacking presses) is
-    // one key of the chord, its presses sharing one voicing.
-    auto& waitingKeys = waitingChord (channel);
-    std::array<VoicingEngine::ChordKey, maxPendingNotes> keys {};
-    std::array<PendingNote, maxPendingNotes> pressedAgain {};
-    int count = 0;
-    int pressedAgainCount = 0;
-    for (int i = 0; i < waitingKeys.count; ++i)
-    {
-        const auto& p = waitingKeys.keys[(size_t) i];
-        const auto first = waitingKeys.keys.begin();
-        if (std::any_of (first, first + i, [&p] (const PendingNote& earlier) { return earlier.note == p.note; }))
-            pressedAgain[(size_t) pressedAgainCount++] = p;
-        else
-            keys[(size_t) count++] = { p.note, p.velocity, p.restrike, engine.transposeNote (p.note) };
-    }
-    closeWaitingChord (channel);
-
-    const auto first = keys.begin();
-    const auto last = keys.begin() + count;
-    std::sort (first, last, [] (const auto& a, const auto& b) { return a.note < b.note; });
-
-    // A chord longer than a note list only comes from hostile input: it is voiced where it is.
-    if (count <= NoteList::capacity)
-    {
-        NoteList chord;
-        for (auto k = first; k != last; ++k)
-            chord.add (k->placed);
-        const auto placed = engine.placeChord (channel, chord);
-        for (int i = 0; i < count; ++i)
-            keys[(size_t) i].placed = placed[i];
-        std::sort (first, last,
-                   [] (const auto& a, const auto& b)
-                   { return a.placed < b.placed || (a.placed == b.placed && a.note < b.note); });
-    }
-
-    engine.voiceChord (channel, std::span (keys.data(), (size_t) count), samplePosition, scheduler);
-    for (int i = 0; i < pressedAgainCount; ++i)
-        engine.shareVoicing (pressedAgain[(size_t) i].note, channel, pressedAgain[(size_t) i].velocity);
-    engine.endVoicing (channel, samplePosition, scheduler);
+    auto& chord = waitingChord (channel);
+    engine.voiceOnset (VoicingEngine::Onset::bufferedChord, channel, chord.keys(), samplePosition, scheduler);
+    chord.clear();
 }
 
 void NoteRouter::deactivate()
@@ -491,7 +407,6 @@ void NoteRouter::forgetEverything()
     sounding.clear();
     inputHeld.clear();
     waiting = {};
-    waitingChannels = 0;
     onsetChannel = 0;
     onsetCount = 0;
     latestChords = {};

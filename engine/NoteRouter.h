@@ -8,6 +8,7 @@
 #include "SettingControls.h"
 #include "SoundingNotes.h"
 #include "VoicingEngine.h"
+#include "WaitingChord.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -24,8 +25,6 @@
 class NoteRouter
 {
 public:
-    static constexpr int maxPendingNotes = 32;
-
     NoteRouter();
 
     // Routes one block of at least one sample with the block's settings: the
@@ -78,35 +77,15 @@ private:
         }
     };
 
-    struct PendingNote
-    {
-        int note = 0;
-        int velocity = 0;
-        bool restrike = false;
-    };
-
-    // Buffered mode: a channel's chord keys waiting for its window to end.
-    struct WaitingChord
-    {
-        std::array<PendingNote, maxPendingNotes> keys {};
-        int count = 0;
-        ChordWindow window;
-        // Keys let go while the chord waits, their notes sounding on.
-        std::array<bool, 128> letGoWhileWaiting {};
-    };
-
     static Settings makeSettings (const EngineSettings& values, double sampleRate);
     void handleEvent (const juce::MidiMessageMetadata& event, int samplePosition);
     void pressNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
     void releaseNote (const juce::MidiMessageMetadata& event, int note, int channel, int velocity, int t);
     void passPress (const juce::MidiMessageMetadata& event, int note, int channel, int t);
-    void addPendingNote (int note, int channel, int velocity, bool restrike, int t);
-    int findPendingNote (int note, int channel) const;
     void voiceChordsWhoseWindowEnded (int t);
     void voiceEveryWaitingChord (int samplePosition);
     void voiceWaitingChord (int channel, int samplePosition);
-    void closeWaitingChord (int channel);
-    bool isWaitingOnChannel (int channel) const { return waiting[(size_t) channel - 1].count > 0; }
+    bool isWaitingOnChannel (int channel) const { return ! waiting[(size_t) channel - 1].isEmpty(); }
     WaitingChord& waitingChord (int channel) { return waiting[(size_t) channel - 1]; }
     void endOnset();
     void handleHeldBackEvents();
@@ -118,13 +97,12 @@ private:
     NoteScheduler scheduler { sounding };
     HeldNoteCounters inputHeld;
 
+    // Buffered mode: each channel's chord waiting for its window to end.
     std::array<WaitingChord, 16> waiting {};
-    // Channels with a chord waiting, bit 0 for channel 1.
-    std::uint32_t waitingChannels = 0;
 
     // Stream mode: the keys of one channel pressed at this sample, voiced
     // together once the onset ends; channel 0 for none.
-    std::array<VoicingEngine::ChordKey, maxPendingNotes> onsetKeys {};
+    std::array<ChordKey, VoicingEngine::maxOnsetKeys> onsetKeys {};
     int onsetCount = 0;
     int onsetChannel = 0;
     int onsetTime = 0;

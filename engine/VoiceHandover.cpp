@@ -1,5 +1,7 @@
 #include "VoiceHandover.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 std::array<bool, 128> notesGivenUp (const NoteList& newVoicing, std::span<const int> olderMostExpendableFirst,
@@ -44,4 +46,29 @@ std::array<bool, 128> notesGivenUp (const NoteList& newVoicing, std::span<const 
         }
     }
     return givenUp;
+}
+
+ExpendableNotes olderNotesMostExpendableFirst (const std::array<std::uint32_t, 128>& heldSince, std::uint32_t newestAge,
+                                               int registerSplit)
+{
+    struct Older
+    {
+        std::uint32_t age;
+        int distance;
+        int note;
+    };
+    std::array<Older, 128> older {};
+    int olderCount = 0;
+    for (int n = 0; n < 128; ++n)
+        if (heldSince[(size_t) n] < newestAge)
+            older[(size_t) olderCount++] = { heldSince[(size_t) n], std::abs (n - registerSplit), n };
+
+    std::sort (older.begin(), older.begin() + olderCount,
+               [] (const Older& a, const Older& b)
+               { return a.age != b.age ? a.age < b.age : a.distance > b.distance; });
+    ExpendableNotes order;
+    for (int i = 0; i < olderCount; ++i)
+        order.notes[(size_t) i] = older[(size_t) i].note;
+    order.count = olderCount;
+    return order;
 }

@@ -99,3 +99,20 @@ NoteList limitVoices (const NoteList& candidates, const std::array<int, 128>& re
     result.sort();
     return result;
 }
+
+bool budgetCostsAPitchClass (const NoteList& withRoom, const NoteList& withinBudget)
+{
+    const auto pitchClasses = [] (const NoteList& notes)
+    {
+        int mask = 0;
+        for (int n : notes)
+            mask |= 1 << (n % 12);
+        return mask;
+    };
+    return (pitchClasses (withRoom) & ~pitchClasses (withinBudget)) != 0;
+}
+
+bool becomesTheBass (int keysInChord, int slot, bool olderKeysHeld)
+{
+    return keysInChord == 1 && (slot != 0 || olderKeysHeld);
+}

@@ -4,18 +4,6 @@
 #include "VoiceHandover.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-namespace
-{
-int pitchClasses (const NoteList& notes)
-{
-    int mask = 0;
-    for (int n : notes)
-        mask |= 1 << (n % 12);
-    return mask;
-}
-} // namespace
 
 VoicingEngine::VoicingEngine (SoundingNotes& soundingNotes) : sounding (soundingNotes)
 {
@@ -51,25 +39,37 @@ int VoicingEngine::transposeNote (int inputNote) const
     return note;
 }
 
-NoteList VoicingEngine::placeChord (int channel, const NoteList& transposedChord)
+// Buffered chords with Smooth voice leading take the inversion and octave
+// nearest the chord voiced before on the channel; after a change of style,
+// transpose or range the next chord starts afresh at its own position, so the
+// change is heard at once. The keys then take their roles lowest placed first.
+void VoicingEngine::placeByVoiceLeading (int channel, std::span<ChordKey> keys)
 {
     auto& ch = state (channel);
     ch.placedChordVoicing = true;
     ch.placedChordOwnVoicing.clear();
-    if (! chordSettings.smoothVoiceLeading)
-        return transposedChord;
-
-    // After a change of style, transpose or range, the next chord starts afresh
-    // at its own position, so the change is heard at once.
-    const auto& settings = chordSettings.voicing;
-    const bool sameSettings = settings == ch.lastChordSettings && chordSettings.inputTranspose == ch.lastChordTranspose;
-    const NoteList none;
-    const auto choice = chooseSmoothPlacement (transposedChord, sameSettings ? ch.lastChordVoicing : none,
-                                               sameSettings ? ch.lastChordOwnVoicing : none,
-                                               sameSettings ? ch.movementCredit : 0, settings, {}, -1);
-    ch.placedChordOwnVoicing = choice.ownVoicing;
-    ch.movementCredit = choice.credit;
-    return ::placeChord (transposedChord, choice.placement);
+    if (chordSettings.smoothVoiceLeading)
+    {
+        NoteList transposedChord;
+        for (const auto& key : keys)
+            transposedChord.add (key.placed);
+        const auto& settings = chordSettings.voicing;
+        const bool sameSettings =
+            settings == ch.lastChordSettings && chordSettings.inputTranspose == ch.lastChordTranspose;
+        const NoteList none;
+        const auto choice = chooseSmoothPlacement (transposedChord, sameSettings ? ch.lastChordVoicing : none,
+                                                   sameSettings ? ch.lastChordOwnVoicing : none,
+                                                   sameSettings ? ch.movementCredit : 0, settings, {}, -1);
+        ch.placedChordOwnVoicing = choice.ownVoicing;
+        ch.movementCredit = choice.credit;
+        const auto placed = ::placeChord (transposedChord, choice.placement);
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i].placed = placed[(int) i];
+    }
+    // Folded into range, a transposed key can sound below a lower one.
+    std::sort (keys.begin(), keys.end(),
+               [] (const ChordKey& a, const ChordKey& b)
+               { return a.placed < b.placed || (a.placed == b.placed && a.note < b.note); });
 }
 
 void VoicingEngine::beginVoicing (ChannelVoicings& ch)
@@ -104,14 +104,50 @@ int VoicingEngine::slotFor (const ChannelVoicings& ch, int inputNote, bool restr
     return firstFreeSlot (ch);
 }
 
-// The keys voiced before the chord being voiced give up their roles to it.
+// The keys voiced before the chord being voiced give up their roles to it:
+// a key of theirs struck again into this chord takes a role of this chord's.
 void VoicingEngine::freeOlderSlots (ChannelVoicings& ch)
 {
     for (int i = 0; i < numVoiceSlots; ++i)
+    {
         if (ch.slotAge[(size_t) i] < ch.voicingAge)
+        {
             ch.voiceSlots[(size_t) i] = -1;
+            ch.slotAge[(size_t) i] = 0;
+        }
+    }
     if (ch.powerChordRootAge < ch.voicingAge)
         ch.powerChordRoot = -1;
+}
+
+void VoicingEngine::voiceOnset (Onset kind, int channel, std::span<const ChordKey> givenKeys, int samplePosition,
+                                NoteScheduler& output)
+{
+    // The keys in the order they take roles: lowest first, or as voice leading
+    // places a buffered chord; keys pressed again after them.
+    std::array<ChordKey, maxOnsetKeys> keyTable {};
+    const auto count = std::min (givenKeys.size(), keyTable.size());
+    const auto given = givenKeys.first (count);
+    const auto first = keyTable.begin();
+    const auto rolesEnd =
+        std::copy_if (given.begin(), given.end(), first, [] (const auto& k) { return ! k.pressedAgain; });
+    std::copy_if (given.begin(), given.end(), rolesEnd, [] (const auto& k) { return k.pressedAgain; });
+    for (auto key = first; key != first + (std::ptrdiff_t) count; ++key)
+        key->placed = transposeNote (key->note);
+    std::sort (first, rolesEnd, [] (const ChordKey& a, const ChordKey& b) { return a.note < b.note; });
+    // A chord longer than a note list only comes from hostile input: it is voiced where it is.
+    if (kind == Onset::bufferedChord && rolesEnd - first <= NoteList::capacity)
+        placeByVoiceLeading (channel, std::span (first, rolesEnd));
+    const auto keys = std::span<const ChordKey> (keyTable.data(), count);
+
+    switch (kind)
+    {
+        case Onset::chord:
+        case Onset::bufferedChord: voiceChord (channel, keys, samplePosition, output); break;
+        case Onset::rolledOntoLatestChord: joinLatestChord (channel, keys, samplePosition, output); break;
+        case Onset::keyBesideWhatSounds: voiceKey (keys.front(), channel, samplePosition, output); break;
+    }
+    endVoicing (channel, samplePosition, output, kind == Onset::rolledOntoLatestChord);
 }
 
 void VoicingEngine::voiceChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output)
@@ -124,6 +160,11 @@ void VoicingEngine::voiceChord (int channel, std::span<const ChordKey> keys, int
     const auto& settings = chordSettings.voicing;
     for (const auto& key : keys)
     {
+        if (key.pressedAgain)
+        {
+            shareVoicing (key.note, channel, key.velocity);
+            continue;
+        }
         const int position = ch.voicingKeys;
         const int rootBefore = ch.powerChordRoot;
         const auto notes = voiceChordNote (settings, position, key.placed, ch.voicingCounts, ch.powerChordRoot).notes;
@@ -135,9 +176,10 @@ void VoicingEngine::voiceChord (int channel, std::span<const ChordKey> keys, int
     handOverOlderNotes (channel, samplePosition, output);
 }
 
-void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool restrike, int samplePosition,
-                              NoteScheduler& output)
+void VoicingEngine::voiceKey (const ChordKey& key, int channel, int samplePosition, NoteScheduler& output)
 {
+    const int inputNote = key.note;
+    const bool restrike = key.restrike;
     auto& ch = state (channel);
     beginVoicing (ch);
 
@@ -158,7 +200,7 @@ void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool res
         unlimited.budget.maxLow = unlimited.budget.maxHigh = 128;
         int root = rootBefore;
         const auto withRoom = voiceChordNote (unlimited, slot, b, ch.refCount, root).notes;
-        if ((pitchClasses (withRoom) & ~pitchClasses (notes)) != 0)
+        if (budgetCostsAPitchClass (withRoom, notes))
         {
             ch.asOnItsOwn = true;
             ch.powerChordRoot = rootBefore;
@@ -167,7 +209,7 @@ void VoicingEngine::voiceKey (int inputNote, int channel, int velocity, bool res
     }
     if (ch.powerChordRoot != rootBefore)
         ch.powerChordRootAge = nextAge;
-    addVoicing (channel, inputNote, velocity, restrike, slot, b, notes, samplePosition, output);
+    addVoicing (channel, inputNote, key.velocity, restrike, slot, b, notes, samplePosition, output);
 
     if (ch.asOnItsOwn)
         handOverOlderNotes (channel, samplePosition, output);
@@ -273,7 +315,7 @@ void VoicingEngine::joinLatestChord (int channel, std::span<const ChordKey> keys
         }
     }
     freeOlderSlots (ch);
-    if (ch.voicingKeys == 1 && (onlyKey->slot != 0 || olderKeysHeld))
+    if (becomesTheBass (ch.voicingKeys, ch.voicingKeys == 1 ? onlyKey->slot : 0, olderKeysHeld))
         voiceAsBass (channel, *onlyKey, samplePosition, output);
 
     const auto& settings = chordSettings.voicing;
@@ -388,28 +430,11 @@ void VoicingEngine::handOverOlderNotes (int channel, int samplePosition, NoteSch
                 for (int n : r.outputNotes)
                     oldestAge[(size_t) n] = std::min (oldestAge[(size_t) n], r.age);
 
-    struct Older
-    {
-        std::uint32_t age;
-        int distance;
-        int note;
-    };
-    std::array<Older, 128> older {};
-    int olderCount = 0;
-    for (int n = 0; n < 128; ++n)
-        if (oldestAge[(size_t) n] < ch.voicingAge)
-            older[(size_t) olderCount++] = { oldestAge[(size_t) n], std::abs (n - budget.registerSplit), n };
-    if (olderCount == 0)
+    const auto older = olderNotesMostExpendableFirst (oldestAge, ch.voicingAge, budget.registerSplit);
+    if (older.count == 0)
         return;
 
-    std::sort (older.begin(), older.begin() + olderCount,
-               [] (const Older& a, const Older& b)
-               { return a.age != b.age ? a.age < b.age : a.distance > b.distance; });
-    std::array<int, 128> order {};
-    for (int i = 0; i < olderCount; ++i)
-        order[(size_t) i] = older[(size_t) i].note;
-
-    const auto givenUp = notesGivenUp (newest, std::span (order.data(), (size_t) olderCount), budget);
+    const auto givenUp = notesGivenUp (newest, older.inOrder(), budget);
     for (int m = 0; m < 128; ++m)
     {
         for (int i = 0; i < ch.recordCount[(size_t) m]; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChordKey.h"
 #include "EngineSettings.h"
 #include "HeldNoteCounters.h"
 #include "NoteList.h"
@@ -24,17 +25,7 @@ class VoicingEngine
 public:
     static constexpr int maxRecordsPerNote = 4;
     static constexpr int numVoiceSlots = 16;
-
-    // One key of a buffered chord: its placed note is where Smooth voice
-    // leading put it, or its transposed note. A re-strike is a press of a key
-    // that was still held: what it sounds starts again.
-    struct ChordKey
-    {
-        int note = 0;
-        int velocity = 0;
-        bool restrike = false;
-        int placed = 0;
-    };
+    static constexpr int maxOnsetKeys = 32;
 
     explicit VoicingEngine (SoundingNotes& soundingNotes);
 
@@ -44,41 +35,37 @@ public:
     // What the chords from now on are voiced with.
     void useSettings (const ChordSettings& settings) { chordSettings = settings; }
 
-    // The input note moved by the input transpose, folded by octaves into 0 to 127.
-    int transposeNote (int inputNote) const;
-
-    // Where the notes of a buffered chord of the channel, transposed and
-    // ascending, are voiced: where they are, or with Smooth voice leading the
-    // inversion and octave nearest the chord voiced before on that channel.
-    NoteList placeChord (int channel, const NoteList& transposedChord);
-
-    // Voices a buffered chord of one channel at role positions 0, 1, 2 and so on,
-    // in the order given, as it sounds on its own.
-    void voiceChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output);
-
-    // Stream mode: voices one key at the first free voice slot of its channel,
-    // within the onset being gathered there, beside the notes sounding. A key
-    // the budget would cost a pitch class is voiced, in its role, as its onset
-    // sounds on its own, and the older voicings give up the voices it needs.
-    void voiceKey (int inputNote, int channel, int velocity, bool restrike, int samplePosition, NoteScheduler& output);
-
-    // Stream mode: keys rolled onto the channel's latest onset join it as one
-    // chord, voiced at once in the roles they take struck on their own: the
-    // latest onset's single key, if it took its role beside older keys, becomes
-    // the chord's bass, and the older voicings give up the voices it needs.
-    void joinLatestChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output);
-
-    // Another press of a key that the chord being voiced holds, pressed while
-    // the chord waited: it shares that key's voicing, so that what the key
-    // sounds ends only when the last of its presses lets go.
-    void shareVoicing (int inputNote, int channel, int velocity);
+    // The ways keys come to be voiced, one entry for all of them. Each ends
+    // with the onset's notes timed (strummed and humanized) from the sample.
+    enum class Onset
+    {
+        // Stream mode: keys struck at once, voiced lowest first in the roles
+        // 0, 1, 2 and so on, as the chord sounds on its own.
+        chord,
+        // A buffered chord: as a chord struck at once, in the order Smooth
+        // voice leading places it, the inversion and octave nearest the chord
+        // voiced before on its channel. A key pressed again while the chord
+        // waited shares its voicing.
+        bufferedChord,
+        // Stream mode: keys rolled onto the channel's latest chord join it as
+        // one chord, in the roles they take struck on their own; its single
+        // key becomes the bass where it took another role or older keys are
+        // held. The older voicings give up the voices the chord needs.
+        rolledOntoLatestChord,
+        // Stream mode: one key at the first free role of its channel, beside
+        // the notes sounding; where the budget would cost it a pitch class, in
+        // that role as its onset sounds on its own, the older voicings giving
+        // up the voices it needs.
+        keyBesideWhatSounds
+    };
+    void voiceOnset (Onset kind, int channel, std::span<const ChordKey> keys, int samplePosition,
+                     NoteScheduler& output);
 
     // Whether a key of the channel's latest chord or onset is still down.
     bool isLatestChordHeld (int channel) const;
 
-    // After a chord or an onset: ends the notes kept sounding for it and not
-    // taken up, and times its note-ons; keys joining a chord are timed with it.
-    void endVoicing (int channel, int samplePosition, NoteScheduler& output, bool joinedChord = false);
+    // Under bypass: what any onset still kept sounding ends, and what it
+    // gathered is timed.
     void endEveryVoicing (int samplePosition, NoteScheduler& output);
 
     bool hasRecord (int inputNote, int channel) const;
@@ -146,6 +133,16 @@ private:
     ChannelVoicings& state (int channel) { return channels[(size_t) channel - 1]; }
     const ChannelVoicings& state (int channel) const { return channels[(size_t) channel - 1]; }
 
+    // The input note moved by the input transpose, folded by octaves into 0 to 127.
+    int transposeNote (int inputNote) const;
+    void placeByVoiceLeading (int channel, std::span<ChordKey> keysAscending);
+    void voiceChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output);
+    void voiceKey (const ChordKey& key, int channel, int samplePosition, NoteScheduler& output);
+    void joinLatestChord (int channel, std::span<const ChordKey> keys, int samplePosition, NoteScheduler& output);
+    void shareVoicing (int inputNote, int channel, int velocity);
+    // After an onset: ends the notes kept sounding for it and not taken up,
+    // and times its note-ons; keys joining a chord are timed with it.
+    void endVoicing (int channel, int samplePosition, NoteScheduler& output, bool joinedChord = false);
     void beginVoicing (ChannelVoicings& ch);
     int firstFreeSlot (const ChannelVoicings& ch) const;
     int slotFor (const ChannelVoicings& ch, int inputNote, bool restrike) const;

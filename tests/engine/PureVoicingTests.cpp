@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -31,22 +32,20 @@ struct QuantizeCase
 TEST (ScaleQuantizer, SnapsToTheNearestDegreeTheShortWay)
 {
     const QuantizeCase cases[] = {
-        { 61, 0, 1, 60 },   // C# in C major: tie between C and D goes to the lower degree
-        { 71, 0, 5, 72 },   // B in C pentatonic major: one semitone up to C
-        { 60, 9, 1, 59 },   // C in A major: tie between B and C# goes to B
-        { 61, 2, 1, 61 },   // C# is in D major
-        { 60, 0, 0, 60 },   // Chromatic is off
-        { -5, 0, 1, -5 },   // outside 0..127: unchanged, the fold brings it in
-        { 130, 0, 1, 130 },
-        { 61, 0, 16, 61 },  // unknown scale index
-        { 61, 0, -1, 61 },
-        { 66, 0, 13, 66 },  // F# is in the whole-tone scale
-        { 65, 0, 13, 64 },  // F between E and F#: lower wins
-        { 63, 0, 6, 63 },   // D# in C minor pentatonic
-        { 64, 0, 6, 63 },   // E nearest D#
-        { 127, 0, 5, 127 }, // G is in C pentatonic major
-        { 126, 0, 5, 127 }, // F# up to G
-        { 1, 0, 14, 0 },    // C# in whole-half diminished: C and D tie, C wins
+        { 61, 0, 1, 60 },                      // C# in C major: tie between C and D goes to the lower degree
+        { 71, 0, 5, 72 },                      // B in C pentatonic major: one semitone up to C
+        { 60, 9, 1, 59 },                      // C in A major: tie between B and C# goes to B
+        { 61, 2, 1, 61 },                      // C# is in D major
+        { 60, 0, 0, 60 },                      // Chromatic is off
+        { -5, 0, 1, -5 },                      // outside 0..127: unchanged, the fold brings it in
+        { 130, 0, 1, 130 }, { 61, 0, 16, 61 }, // unknown scale index
+        { 61, 0, -1, 61 },  { 66, 0, 13, 66 }, // F# is in the whole-tone scale
+        { 65, 0, 13, 64 },                     // F between E and F#: lower wins
+        { 63, 0, 6, 63 },                      // D# in C minor pentatonic
+        { 64, 0, 6, 63 },                      // E nearest D#
+        { 127, 0, 5, 127 },                    // G is in C pentatonic major
+        { 126, 0, 5, 127 },                    // F# up to G
+        { 1, 0, 14, 0 },                       // C# in whole-half diminished: C and D tie, C wins
     };
 
     for (const auto& c : cases)
@@ -106,22 +105,19 @@ struct StyleCase
 TEST (StyleNotes, EachStyleVoicesEachRole)
 {
     const StyleCase cases[] = {
-        { 0, 0, 60, true, { 60, 48, 36 } }, { 0, 1, 60, true, { 60 } }, { 0, 2, 60, true, { 60, 72 } },
-        { 0, 0, 60, false, { 36 } },         { 0, 2, 60, false, { 60 } },
-        { 1, 0, 60, true, { 60, 36 } },     { 1, 1, 60, true, { 60, 48 } }, { 1, 5, 60, true, { 60, 72 } },
-        { 1, 1, 60, false, { 48 } },
-        { 2, 0, 59, true, { 59, 71 } },     { 2, 3, 60, true, { 60, 48 } }, { 2, 1, 59, false, { 71 } },
-        { 2, 1, 60, false, { 60 } },
-        { 3, 0, 60, true, { 60, 72, 48 } }, { 3, 1, 60, true, { 60, 72 } }, { 3, 2, 60, false, { 72 } },
-        { 4, 0, 60, true, { 60, 48, 36 } }, { 4, 1, 60, true, { 60 } },     { 4, 4, 60, true, { 60 } },
-        { 5, 0, 60, true, { 60, 48 } },     { 5, 1, 60, true, { 60 } },     { 5, 2, 60, true, { 60, 84 } },
-        { 5, 0, 60, false, { 60 } },
-        { 6, 0, 60, true, { 60 } },         { 6, 1, 60, true, { 60 } },     { 6, 2, 60, true, { 60, 72 } },
-        { 6, 2, 60, false, { 72 } },
-        { 7, 0, 60, true, { 60, 48 } },     { 7, 1, 60, true, { 60 } },     { 7, 2, 60, true, { 60, 48 } },
-        { 7, 3, 60, true, { 60 } },         { 7, 2, 60, false, { 48 } },
-        { 8, 0, 60, true, { 60, 48 } },     { 8, 1, 60, true, { 60, 48 } }, { 8, 2, 60, true, { 60 } },
-        { 11, 0, 60, true, {} },            { 11, 1, 60, true, { 60, 72 } }, { 11, 2, 60, false, { 72 } },
+        { 0, 0, 60, true, { 60, 48, 36 } }, { 0, 1, 60, true, { 60 } },         { 0, 2, 60, true, { 60, 72 } },
+        { 0, 0, 60, false, { 36 } },        { 0, 2, 60, false, { 60 } },        { 1, 0, 60, true, { 60, 36 } },
+        { 1, 1, 60, true, { 60, 48 } },     { 1, 5, 60, true, { 60, 72 } },     { 1, 1, 60, false, { 48 } },
+        { 2, 0, 59, true, { 59, 71 } },     { 2, 3, 60, true, { 60, 48 } },     { 2, 1, 59, false, { 71 } },
+        { 2, 1, 60, false, { 60 } },        { 3, 0, 60, true, { 60, 72, 48 } }, { 3, 1, 60, true, { 60, 72 } },
+        { 3, 2, 60, false, { 72 } },        { 4, 0, 60, true, { 60, 48, 36 } }, { 4, 1, 60, true, { 60 } },
+        { 4, 4, 60, true, { 60 } },         { 5, 0, 60, true, { 60, 48 } },     { 5, 1, 60, true, { 60 } },
+        { 5, 2, 60, true, { 60, 84 } },     { 5, 0, 60, false, { 60 } },        { 6, 0, 60, true, { 60 } },
+        { 6, 1, 60, true, { 60 } },         { 6, 2, 60, true, { 60, 72 } },     { 6, 2, 60, false, { 72 } },
+        { 7, 0, 60, true, { 60, 48 } },     { 7, 1, 60, true, { 60 } },         { 7, 2, 60, true, { 60, 48 } },
+        { 7, 3, 60, true, { 60 } },         { 7, 2, 60, false, { 48 } },        { 8, 0, 60, true, { 60, 48 } },
+        { 8, 1, 60, true, { 60, 48 } },     { 8, 2, 60, true, { 60 } },         { 11, 0, 60, true, {} },
+        { 11, 1, 60, true, { 60, 72 } },    { 11, 2, 60, false, { 72 } },
     };
 
     for (const auto& c : cases)
@@ -140,9 +136,9 @@ TEST (StyleNotes, PowerChordsFollowTheirRoot)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        { 9, -1, 64, { 64 } },  { 9, 60, 64, {} },     { 9, 60, 63, {} }, { 9, 60, 67, { 67 } },
-        { 9, 60, 74, { 74 } },  { 10, -1, 67, {} },    { 10, 60, 67, { 67 } }, { 10, 60, 65, { 65 } },
-        { 10, 60, 72, { 72 } }, { 10, 60, 64, {} },    { 10, 60, 62, {} },
+        { 9, -1, 64, { 64 } },  { 9, 60, 64, {} },  { 9, 60, 63, {} },      { 9, 60, 67, { 67 } },
+        { 9, 60, 74, { 74 } },  { 10, -1, 67, {} }, { 10, 60, 67, { 67 } }, { 10, 60, 65, { 65 } },
+        { 10, 60, 72, { 72 } }, { 10, 60, 64, {} }, { 10, 60, 62, {} },
     };
 
     for (const auto& c : cases)
@@ -207,10 +203,18 @@ TEST (VoiceHandover, OlderNotesGiveUpWhatTheNewVoicingNeeds)
 {
     const HandoverCase cases[] = {
         { "legato C to F, budgets full: every older note not shared ends",
-          { 41, 48, 53, 65, 69, 72 }, { 36, 55, 67, 48, 64, 60 }, 3, 3, { 36, 55, 60, 64, 67 } },
+          { 41, 48, 53, 65, 69, 72 },
+          { 36, 55, 67, 48, 64, 60 },
+          3,
+          3,
+          { 36, 55, 60, 64, 67 } },
         { "room left: older notes stay", { 45, 57, 69 }, { 36, 67 }, 3, 3, {} },
         { "a doubled pitch class goes before a single one",
-          { 45, 57, 69 }, { 36, 48, 55, 60, 64, 67 }, 3, 3, { 36, 48, 67 } },
+          { 45, 57, 69 },
+          { 36, 48, 55, 60, 64, 67 },
+          3,
+          3,
+          { 36, 48, 67 } },
         { "among singles, the order given", { 50 }, { 40, 43 }, 2, 3, { 40 } },
         { "a shared note is counted once and never given up", { 48, 60 }, { 48, 60, 64 }, 1, 1, { 64 } },
         { "no budget: only the new voicing", { 48 }, { 36, 60 }, 1, 0, { 36, 60 } },
@@ -228,5 +232,64 @@ TEST (VoiceHandover, OlderNotesGiveUpWhatTheNewVoicingNeeds)
                 notes.push_back (n);
         EXPECT_EQ (notes, c.givenUp) << c.what;
     }
+}
+TEST (VoiceHandover, OlderNotesGoOldestVoicingFirstAndFurthestFromTheSplitFirst)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<int, std::uint32_t>> heldSince;
+        std::vector<int> order;
+    } cases[] = {
+        { "one older voicing: furthest from the split first", { { 48, 3 }, { 64, 3 }, { 72, 3 } }, { 48, 72, 64 } },
+        { "the oldest voicing before a younger one", { { 36, 5 }, { 61, 2 }, { 59, 4 } }, { 61, 59, 36 } },
+        { "the new voicing's own notes are not older", { { 36, 9 }, { 48, 10 }, { 67, 2 } }, { 67 } },
+        { "nothing older", {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        std::array<std::uint32_t, 128> heldSince {};
+        heldSince.fill (9);
+        for (const auto& [note, age] : c.heldSince)
+            heldSince[(size_t) note] = age;
+        const auto order = olderNotesMostExpendableFirst (heldSince, 9, 60);
+        EXPECT_EQ (std::vector<int> (order.inOrder().begin(), order.inOrder().end()), c.order) << c.what;
+    }
+}
+
+TEST (VoiceLimiter, AStreamKeyIsVoicedOnItsOwnWhenTheBudgetWouldCostItAPitchClass)
+{
+    const struct
+    {
+        std::vector<int> withRoom, withinBudget;
+        bool costs;
+    } cases[] = {
+        { { 36, 48, 60 }, { 48 }, false },
+        { { 36, 43, 48 }, { 48 }, true },
+        { { 40, 52 }, { 64 }, false },
+        { { 40 }, {}, true },
+        { {}, {}, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (budgetCostsAPitchClass (toList (c.withRoom), toList (c.withinBudget)), c.costs)
+            << testing::PrintToString (c.withRoom) << " -> " << testing::PrintToString (c.withinBudget);
+}
+
+TEST (VoiceLimiter, TheOnlyKeyOfAChordBecomesTheBassOfWhatRollsOntoIt)
+{
+    const struct
+    {
+        int keysInChord, slot;
+        bool olderKeysHeld, becomesTheBass;
+    } cases[] = {
+        { 1, 0, false, false }, // already the bass, alone
+        { 1, 0, true, true },   // voiced beside older keys
+        { 1, 3, false, true },  // took a role above the bass
+        { 2, 3, true, false },  // a chord already: its roles stand
+        { 0, 0, true, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (becomesTheBass (c.keysInChord, c.slot, c.olderKeysHeld), c.becomesTheBass)
+            << c.keysInChord << " keys, slot " << c.slot << (c.olderKeysHeld ? ", older held" : "");
 }
 } // namespace

@@ -140,3 +140,35 @@ TEST (RouterNoteEnds, EveryNoteEndsOnceAndOnlyWhenItsLastOwnerLetsGo)
             << "a press silenced by an all-notes-off ends nothing when released";
     }
 }
+
+// A chord rolled on while keys of the chord before are still down, one of
+// them struck again into it: once the old chord is let go, the new one sounds
+// as it does played alone.
+TEST (RouterRolls, AKeyStruckAgainIntoARollTakesItsRoleInTheNewChord)
+{
+    const Events newChord { on (ms (800), 53), on (ms (811), 55), on (ms (822), 59) };
+    Events withOldChordHeld { on (ms (0), 62),    on (ms (25), 59),   on (ms (50), 55),
+                              off (ms (821), 59), off (ms (823), 62), off (ms (826), 55) };
+    withOldChordHeld.insert (withOldChordHeld.end(), newChord.begin(), newChord.end());
+
+    for (const int style : { 5, 7, 8 })
+    {
+        for (const bool smooth : { false, true })
+        {
+            const auto soundingAfter = [style, smooth] (const Events& input)
+            {
+                RouterRig rig;
+                rig.settings.mode = EngineMode::stream;
+                rig.settings.chord.voicing.style = style;
+                rig.settings.chord.voicing.budget.maxLow = 2;
+                rig.settings.chord.voicing.budget.maxHigh = 2;
+                rig.settings.chord.smoothVoiceLeading = smooth;
+                SoundingTracker tracker;
+                EXPECT_EQ (tracker.apply (rig.play (input, ms (1000)), input), "");
+                return tracker.sounding();
+            };
+            EXPECT_EQ (soundingAfter (withOldChordHeld), soundingAfter (newChord))
+                << "style " << style << (smooth ? ", smooth" : ", off");
+        }
+    }
+}
