@@ -19,7 +19,7 @@
 // controllers, notes passed through and chord notes, voiced at once or when the
 // buffer window ends inside the block, and the strummed or humanized note-ons
 // when they fall due. It owns everything those events change: the voicings, the
-// notes passed through, each channel's waiting chord and its window, the note-ons still to
+// notes passed through, each channel's waiting chord, the note-ons still to
 // start, the held-note counters, and what must still end after a deactivation.
 // Audio thread only, apart from the held-note counters the page reads.
 class NoteRouter
