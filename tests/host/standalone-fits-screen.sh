@@ -32,7 +32,10 @@ outside() {
     read -r l r t b <<< "$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n "s/.*= *//p" | tr -d ,)"
     echo "$((x - ${l:-0})) $((y - ${t:-0})) $((x + w + ${r:-0})) $((y + h + ${b:-0}))"
 }
-area="$(xprop -root _NET_WORKAREA | sed -n "s/.*= *//p" | tr -d , | awk "{print \$1, \$2, \$1 + \$3, \$2 + \$4}")"
+area="$(xprop -root _NET_WORKAREA | sed -n "s/.*= *//p" | tr -d , | awk "NF >= 4 {print \$1, \$2, \$1 + \$3, \$2 + \$4}")"
+if [ -z "$area" ]; then
+    echo "FAIL: the window manager published no work area"; stop; exit 1
+fi
 inside() {
     read -r al at ar ab <<< "$area"
     read -r wl wt wr wb <<< "$1"

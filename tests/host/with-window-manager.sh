@@ -7,8 +7,11 @@ set -euo pipefail
 openbox --sm-disable >/dev/null 2>&1 &
 manager=$!
 trap 'kill "$manager" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# Ready once it names itself and has published the work area, which a
+# loaded machine may take seconds to reach.
+for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" &&
+        xprop -root _NET_WORKAREA 2>/dev/null | grep -q "=" && break
     sleep 0.1
 done
 "$@"
