@@ -122,7 +122,9 @@ void TrevantaAudioProcessorEditor::passWindowFocusToPage()
 }
 
 // A window that opened, or was resized, partly off its screen's work area is moved back onto
-// it; one the user moves there stays where it is put.
+// it; one the user moves there stays where it is put. Its size counts as placed only once the
+// window manager has framed it and it lies on the screen: a loaded machine may frame or place
+// it a while after it has grown.
 void TrevantaAudioProcessorEditor::keepWindowOnScreen()
 {
     auto* window = getTopLevelComponent();
@@ -131,13 +133,13 @@ void TrevantaAudioProcessorEditor::keepWindowOnScreen()
     if (peer == nullptr || display == nullptr || window->getBounds().withZeroOrigin() == placedWindowSize)
         return;
 
-    placedWindowSize = window->getBounds().withZeroOrigin();
-
     const auto frame = peer->getFrameSizeIfPresent();
     const auto outside = frame ? frame->addedTo (window->getScreenBounds()) : window->getScreenBounds();
     const auto onScreen = outside.constrainedWithin (display->userArea);
     if (onScreen.getPosition() != outside.getPosition())
         window->setTopLeftPosition (window->getPosition() + (onScreen.getPosition() - outside.getPosition()));
+    else if (frame)
+        placedWindowSize = window->getBounds().withZeroOrigin();
 }
 
 bool TrevantaAudioProcessorEditor::isStandalone() const
